@@ -192,7 +192,10 @@ TEST(TerminalBackend, ClosedTerminalEndsTheWait) {
             seen = Describe(terminal->Wait(std::nullopt));
             unsigned char byte = 0;
             [[maybe_unused]] ssize_t n = read(TerminationFd(), &byte, 1);
-            seen += " " + std::to_string(byte);
+            // Appended in two steps: `" " + std::to_string(...)` trips g++ 12's false
+            // -Wrestrict report at -O3.
+            seen += ' ';
+            seen += std::to_string(byte);
         }
     }
     ASSERT_TRUE(reason.empty()) << reason;

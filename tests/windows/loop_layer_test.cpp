@@ -62,7 +62,8 @@ protected:
 
 private:
     LRESULT OnA(WPARAM wParam, LPARAM) {
-        log.push_back("A" + std::to_string(wParam));
+        log.push_back("A");
+        log.back() += std::to_string(wParam);  // not `"A" + ...`: a false -Wrestrict at -O3
         if (wParam == 1) {  // end from a posted message, with another one still queued
             PostMessage(WM_TEST_B);
             EndDialog(7);
