@@ -29,6 +29,8 @@ ColorDepth ColorDepthFor(int colors) {
     return ColorDepth::Mono;
 }
 
+bool ColoursRefused(const char* noColor) { return noColor && *noColor; }
+
 DrawStyle MapCellStyle(const Cell& cell, ColorDepth depth) {
     DrawStyle style;
     style.fg = cell.fg;

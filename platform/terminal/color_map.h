@@ -30,6 +30,9 @@ struct DrawStyle {
 };
 
 ColorDepth ColorDepthFor(int colors);
+// Whether the user asked for no colours: the value of NO_COLOR (null when unset) is
+// not empty, whatever it says ("0" included).
+bool ColoursRefused(const char* noColor);
 DrawStyle MapCellStyle(const Cell& cell, ColorDepth depth);
 
 }  // namespace qx

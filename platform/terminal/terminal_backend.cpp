@@ -244,7 +244,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& reason) {
     mousemask(ALL_MOUSE_EVENTS, nullptr);
     mouseinterval(0);  // presses and releases as they come; double clicks are ours
 
-    if (has_colors() && start_color() == OK) {
+    // Without colours when the user asked for none, as on a monochrome terminal.
+    if (!ColoursRefused(std::getenv("NO_COLOR")) && has_colors() && start_color() == OK) {
         backend->depth_ = ColorDepthFor(COLORS);
         // Pair 0 is the terminal's default and cannot be changed.
         self.pair_limit = std::min(COLOR_PAIRS - 1, 256);

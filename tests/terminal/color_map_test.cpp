@@ -11,6 +11,11 @@ TEST(ColorMap, DepthFromColourCount) {
     EXPECT_EQ(ColorDepthFor(8), ColorDepth::Eight);
     EXPECT_EQ(ColorDepthFor(16), ColorDepth::Sixteen);
     EXPECT_EQ(ColorDepthFor(256), ColorDepth::Sixteen);
+    // NO_COLOR counts when set to anything at all, and only then.
+    EXPECT_FALSE(ColoursRefused(nullptr));
+    EXPECT_FALSE(ColoursRefused(""));
+    EXPECT_TRUE(ColoursRefused("1"));
+    EXPECT_TRUE(ColoursRefused("0"));
 }
 
 TEST(ColorMap, CellsOnEachDepth) {

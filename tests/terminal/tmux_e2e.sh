@@ -220,8 +220,9 @@ no-terminal)
 
 colors)
     # 16 colours (tmux's own TERM), 8 colours and none: the title bar stays marked,
-    # and on 8 colours bright text never vanishes into its background.
-    for term in "" TERM=screen TERM=vt100; do
+    # and on 8 colours bright text never vanishes into its background. NO_COLOR
+    # draws a colour terminal the monochrome way.
+    for term in "" TERM=screen TERM=vt100 NO_COLOR=1; do
         start $term
         ready || continue
         title=$(screen -e | sed -n 1p)
@@ -236,7 +237,7 @@ colors)
             [[ "$body" == *$'\e[1m'Grey* ]] || fail "8 colours: Grey is not bold black: $(cat -v <<<"$body")"
             [[ "$body" != *$'\e[37m'*White* ]] || fail "8 colours: White on Silver unreadable: $(cat -v <<<"$body")"
             ;;
-        TERM=vt100)
+        TERM=vt100 | NO_COLOR=1)
             [[ "$title" == $'\e[7m'* ]] || fail "monochrome: title bar not reversed: $(cat -v <<<"$title")"
             [[ "$body" != *$'\e[7m'* ]] || fail "monochrome: body reversed: $(cat -v <<<"$body")"
             ;;
