@@ -58,15 +58,22 @@ CDownloaderApp::CDownloaderApp() : CWinApp(nullptr) { std::memset(&m_job, 0, siz
 
 CDownloaderApp::~CDownloaderApp() = default;
 
-BOOL CDownloaderApp::InitInstance() {
-    // Only one instance: a second one ends silently.
+BOOL CDownloaderApp::InitApplication() {
+    // Only one instance: a second one shows no dialog and leaves the terminal alone.
     if (HANDLE running = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, kInstanceMutexName)) {
         CloseHandle(running);
+        std::fprintf(stderr, "%s: another downloader is running\n", AfxGetAppName());
+        m_exitStatus = ExitStatus::AnotherInstance;
         return FALSE;
     }
     // Kept for the life of the process; a failure goes unreported and the run goes on.
     m_hMutex = CreateMutexA(nullptr, FALSE, kInstanceMutexName);
+    return TRUE;
+}
 
+int CDownloaderApp::ExitInstance() { return ToInt(m_exitStatus); }
+
+BOOL CDownloaderApp::InitInstance() {
     SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
     LoadStdProfileSettings(4);
     CopyText(m_job.name, kDefaultTargetName);
@@ -77,6 +84,7 @@ BOOL CDownloaderApp::InitInstance() {
     CAgreementDlg agreement;
     if (agreement.DoModal() != IDOK) {
         AfxMessageBox(IDS_DL_CANCELLED, kStyleMessage);
+        m_exitStatus = ExitStatus::Cancelled;
         return FALSE;
     }
 
@@ -86,6 +94,7 @@ BOOL CDownloaderApp::InitInstance() {
             const CodeText code(DL_E_SOCKET_INIT);  // shown, never stored in the job
             AfxFormatString2(message, IDS_DL_FAILED, m_job.name, code.text);
             AfxMessageBox(message, kStyleMessage);
+            m_exitStatus = ExitStatus::DownloadFailed;
             return FALSE;
         }
 
@@ -95,6 +104,7 @@ BOOL CDownloaderApp::InitInstance() {
         if (m_job.passwordRejected == 1) m_job.passwordRejected = 0;  // the focus moves once
         if (target.DoModal() != IDOK) {
             AfxMessageBox(IDS_DL_CANCELLED, kStyleMessage);
+            m_exitStatus = ExitStatus::Cancelled;
             return FALSE;
         }
 
@@ -129,6 +139,7 @@ BOOL CDownloaderApp::InitInstance() {
         // A question that could not be shown (0) is no consent to write the router.
         if (answer == IDCANCEL || answer == 0) {
             AfxMessageBox(IDS_DL_CANCELLED, kStyleMessage);
+            m_exitStatus = ExitStatus::Cancelled;
             return FALSE;
         }
 
@@ -153,6 +164,9 @@ BOOL CDownloaderApp::InitInstance() {
             continue;
         }
         if (result == IDS_NOT_TARGET_MODEL) continue;
+        // Anything but success is a failed download, a declined version question
+        // included: the router was asked to restart and nothing was written.
+        m_exitStatus = result == DL_OK ? ExitStatus::Written : ExitStatus::DownloadFailed;
         return TRUE;
     }
 }

@@ -1,34 +1,59 @@
 // The program's entry point. The one application object is built before main runs;
-// main gives it the terminal and the program's resources, runs its start-up sequence
-// and gives the terminal back. There are no command line options: arguments are
-// ignored. Without a usable terminal nothing is started and nothing is sent.
+// main reads the command line, lets the application take its single-instance guard,
+// gives it the terminal and the program's resources, runs its start-up sequence and
+// gives the terminal back. Without a usable terminal nothing is started and nothing
+// is sent. The exit status is the table of app/exit_status.h.
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/downloader_app.h"
+#include "app/exit_status.h"
+#include "app/usage_text.h"
 #include "platform/system/resources.h"
 #include "platform/terminal/terminal_backend.h"
 #include "platform/windows/backend.h"
+#include "res/build_facts.h"
 #include "res/program_resources.h"
 
 namespace {
 
 qx::CDownloaderApp theApp;
 
+int Print(std::FILE* to, const std::string& text, int status) {
+    std::fputs(text.c_str(), to);
+    return status;
+}
+
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    const qx::CommandLine line = qx::ParseCommandLine({argv, static_cast<std::size_t>(argc)});
+    switch (line.command) {
+        case qx::Command::Help:
+            return Print(stdout, qx::HelpText(qx::kBuildFacts), 0);
+        case qx::Command::Version:
+            return Print(stdout, qx::VersionText(qx::kBuildFacts), 0);
+        case qx::Command::Usage:
+            return Print(stderr, std::string(qx::kProgramName) + ": " + line.error + "\n" + qx::UsageHint(),
+                         qx::ToInt(qx::ExitStatus::UsageError));
+        case qx::Command::Dialogs:
+            break;
+    }
+
+    qx::CWinApp* app = qx::AfxGetApp();
+    if (!app->InitApplication()) return app->ExitInstance();
+
     std::string reason;
     std::unique_ptr<qx::TerminalBackend> terminal = qx::TerminalBackend::Open(reason);
     if (!terminal) {
-        std::fprintf(stderr, "%s: %s\n", "qx210-downloader", reason.c_str());
-        return 1;
+        std::fprintf(stderr, "%s: %s\n", qx::kProgramName, reason.c_str());
+        return qx::ToInt(qx::ExitStatus::NoTerminal);
     }
     qx::SetBackend(terminal.get());
     qx::SetResourceDirectory(qx::ProgramResources());
 
-    qx::CWinApp* app = qx::AfxGetApp();
     app->InitInstance();
     const int status = app->ExitInstance();
 

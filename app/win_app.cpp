@@ -19,6 +19,7 @@ CWinApp::~CWinApp() {
     if (g_app == this) g_app = nullptr;
 }
 
+BOOL CWinApp::InitApplication() { return TRUE; }
 BOOL CWinApp::InitInstance() { return TRUE; }
 int CWinApp::ExitInstance() { return 0; }
 

@@ -2,8 +2,9 @@
 //
 // Exactly one application object is meant to exist, a static object built before the
 // entry point runs; the most recently constructed live one is AfxGetApp(). The entry
-// point (app/main.cpp) installs the screen and the resources, calls InitInstance once
-// and, as no main window is ever made, ends when it returns. The object owns nothing
+// point (app/main.cpp) calls InitApplication, installs the screen and the resources,
+// calls InitInstance once and, as no main window is ever made, ends when it returns
+// with the status ExitInstance gives. The object owns nothing
 // of the window layer; it only records the state of the socket layer's start-up.
 #pragma once
 
@@ -20,6 +21,8 @@ public:
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
+    // What must happen before the screen is taken; FALSE ends the program at once.
+    virtual BOOL InitApplication();
     // The start-up of the application; FALSE ends it at once.
     virtual BOOL InitInstance();
     // The exit code of the process.

@@ -4,12 +4,14 @@
 // message boxes that must come up, word for word, in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/downloader_app.h"
+#include "app/exit_status.h"
 #include "app/result_codes.h"
 #include "platform/sockets/resolver.h"
 #include "platform/sockets/winsock.h"
@@ -177,7 +179,9 @@ public:
         return Keys().Type(target).Press(Key::Tab).Type(password).Press(Key::Enter);
     }
 
-    BOOL Go() { return app.InitInstance(); }
+    // As main runs it: the guard, then the sequence.
+    BOOL Go() { return app.InitApplication() ? app.InitInstance() : FALSE; }
+    ExitStatus Status() { return static_cast<ExitStatus>(app.ExitInstance()); }
     std::vector<Box> Boxes() const {
         std::vector<Box> out;
         for (const MessageBoxRecord& r : h.MessageBoxes()) out.push_back({Cp932ToUtf8(r.text), r.type});
@@ -213,6 +217,7 @@ TEST(StartupSequence, DottedAddressDownloadsTheWholeImage) {
     EXPECT_TRUE(run.router.finished);
     EXPECT_TRUE(run.router.image == FirmwareImage()) << run.router.image.size();
     EXPECT_EQ(run.app.m_job.result, DL_OK);
+    EXPECT_EQ(run.Status(), ExitStatus::Written);
     EXPECT_STREQ(run.app.m_job.name, "10.0.0.5");
     EXPECT_TRUE(run.Problems().empty());
     EXPECT_EQ(run.Net().OpenSockets(), 0u);
@@ -224,6 +229,7 @@ struct OutcomeCase {
     std::function<void(Session&)> setup;
     std::vector<std::pair<WORD, WORD>> withoutResources;
     std::vector<Box> boxes;  // after the confirmation
+    ExitStatus status = ExitStatus::DownloadFailed;
 };
 
 TEST(StartupSequence, EveryOutcomeBecomesItsMessage) {
@@ -248,7 +254,7 @@ TEST(StartupSequence, EveryOutcomeBecomesItsMessage) {
              r.router.version = "2.00";
              r.Keys().Press(Key::Enter);
          },
-         {}, {{VersionQuestion("2.00"), 49}, {kSucceeded, 48}}},
+         {}, {{VersionQuestion("2.00"), 49}, {kSucceeded, 48}}, ExitStatus::Written},
         // The progress dialog cannot run: no outcome was stored, so it is not success.
         {"-1 progress dialog missing", [](Session&) {}, {{RT_DIALOG, IDD_PROGRESS}}, {{Failed(n, "-1"), 48}}},
     };
@@ -263,6 +269,7 @@ TEST(StartupSequence, EveryOutcomeBecomesItsMessage) {
         std::vector<Box> expected{{Confirm(n), 49}};
         expected.insert(expected.end(), c.boxes.begin(), c.boxes.end());
         EXPECT_EQ(run.Boxes(), expected);
+        EXPECT_EQ(run.Status(), c.status);
         EXPECT_EQ(run.Net().OpenSockets(), 0u);
     }
 }
@@ -292,6 +299,7 @@ TEST(StartupSequence, RefusalAndWrongModelLeadBackToTheTargetDialog) {
     EXPECT_EQ(run.router.commands[2].to, MakeEndpoint(10, 0, 0, 6, 7));
     EXPECT_EQ(run.app.m_job.passwordRejected, 0);
     EXPECT_TRUE(run.router.finished);
+    EXPECT_EQ(run.Status(), ExitStatus::Written);
     // The socket layer started once for the three passes.
     EXPECT_EQ(run.Startups(), 1);
 }
@@ -329,6 +337,7 @@ TEST(StartupSequence, TextsThatAreNoAddressAreLookedUp) {
         run.Target(text, "pw").AwaitWake().Press(Key::Enter).Press(Key::Escape).Press(Key::Enter);
         EXPECT_EQ(run.Go(), FALSE);
         EXPECT_EQ(run.names.Asked(), std::vector<std::string>{text});
+        EXPECT_EQ(run.Status(), ExitStatus::Cancelled);
         EXPECT_EQ(run.Boxes(), (std::vector<Box>{{"\"" + std::string(text) + "\"のIPｱﾄﾞﾚｽがわかりません。", 48},
                                                  {kCancelled, 48}}));
         EXPECT_EQ(run.Sent(), 0u);
@@ -372,6 +381,7 @@ struct EarlyEnd {
     std::function<void(Session&)> script;
     std::vector<Box> boxes;
     int startups;
+    ExitStatus status = ExitStatus::Cancelled;
 };
 
 TEST(StartupSequence, EarlyEndsSendNothing) {
@@ -392,7 +402,7 @@ TEST(StartupSequence, EarlyEndsSendNothing) {
              r.Net().FailStartup(true);
              r.Start().Press(Key::Enter);
          },
-         {{Failed("QX210-NODE", "70001"), 48}}, 1},
+         {{Failed("QX210-NODE", "70001"), 48}}, 1, ExitStatus::DownloadFailed},
         // The terminal went away while the question was up: no box, no consent.
         {"confirmation never shown",
          [](Session& r) {
@@ -409,17 +419,25 @@ TEST(StartupSequence, EarlyEndsSendNothing) {
         c.script(run);
         EXPECT_EQ(run.Go(), FALSE);
         EXPECT_EQ(run.Boxes(), c.boxes);
+        EXPECT_EQ(run.Status(), c.status);
         EXPECT_EQ(run.Startups(), c.startups);
         EXPECT_EQ(run.Sent(), 0u);
         EXPECT_EQ(run.Net().SocketsMade(), 0);
     }
 }
 
-TEST(StartupSequence, SecondInstanceEndsSilently) {
+// A second instance ends in the guard, before the sequence: one line on standard
+// error, its own exit status, no dialog.
+TEST(StartupSequence, SecondInstanceEndsInTheGuard) {
     Session run;
     HANDLE first = CreateMutexA(nullptr, FALSE, kInstanceMutexName);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(run.Go(), FALSE);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run.app.InitApplication(), FALSE);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(": another downloader is running\n"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(run.Status(), ExitStatus::AnotherInstance);
     EXPECT_TRUE(run.Boxes().empty());
     EXPECT_EQ(run.h.Input().Presents(), 0);
     EXPECT_EQ(run.Startups(), 0);

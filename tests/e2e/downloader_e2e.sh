@@ -163,6 +163,13 @@ expect_image() {
 
 expect_no_image() { [[ ! -e "$work/received.bin" ]] || fail "an image was stored"; }
 
+# The exit statuses (app/exit_status.h).
+EXIT_FAILED=1
+EXIT_USAGE=2
+EXIT_CANCELLED=3
+EXIT_ANOTHER_INSTANCE=4
+EXIT_NO_TERMINAL=5
+
 # The texts that tell the screens apart.
 AGREEMENT="使用許諾契約書に同意されますか"
 TARGET="ﾊﾟｽﾜｰﾄﾞ(P)："
@@ -263,7 +270,7 @@ wrong-model)
     key Escape
     see "$CANCELLED" 10 cancelled || exit 1
     key Enter
-    expect_exit 0
+    expect_exit $EXIT_CANCELLED
     expect_no_image
     ;;
 
@@ -289,7 +296,7 @@ version-ok | version-cancel)
         key Enter
         see "のQX210-NODEはダウンロードモードになって" 10 in-download-mode || exit 1
         key Enter
-        expect_exit 0
+        expect_exit $EXIT_FAILED
         expect_no_image
     fi
     ;;
@@ -308,7 +315,7 @@ silent-router)
     echo "timeout message after $waited ms"
     ((waited >= 4900)) || fail "the timeout came after $waited ms, before the 5 s wait ended"
     key Enter
-    expect_exit 0
+    expect_exit $EXIT_FAILED
     ;;
 
 unresolved)
@@ -322,7 +329,7 @@ unresolved)
     key Escape
     see "$CANCELLED" 10 || exit 1
     key Enter
-    expect_exit 0
+    expect_exit $EXIT_CANCELLED
     ;;
 
 lookup-stopped)
@@ -346,11 +353,12 @@ lookup-stopped)
     key Escape
     see "$CANCELLED" 10 || exit 1
     key Enter
-    expect_exit 0
+    expect_exit $EXIT_CANCELLED
     ;;
 
 no-terminal)
-    # Without a terminal: one line on stderr, status 1, and nothing sent to the router.
+    # Without a terminal: one line on stderr, its own status, and nothing sent to the
+    # router. --version and a usage error need no terminal.
     emulator
     for redirect in stdin stdout; do
         if [[ $redirect == stdin ]]; then
@@ -359,27 +367,37 @@ no-terminal)
             script -qec "\"$downloader\" >\"$work/out\" 2>\"$work/err\"" /dev/null >/dev/null
         fi
         status=$?
-        [[ $status == 1 ]] || fail "$redirect not a tty: exit status $status"
+        [[ $status == "$EXIT_NO_TERMINAL" ]] || fail "$redirect not a tty: exit status $status"
         [[ $(wc -l <"$work/err") == 1 ]] || fail "$redirect not a tty: stderr is \"$(cat "$work/err")\""
         [[ ! -s "$work/out" ]] || fail "$redirect not a tty: something was written to standard output"
     done
+    "$downloader" --version </dev/null >"$work/out" 2>"$work/err"
+    status=$?
+    [[ $status == 0 && -s "$work/out" && ! -s "$work/err" ]] || fail "--version: status $status, stderr \"$(cat "$work/err")\""
+    "$downloader" --no-such-option </dev/null >"$work/out" 2>"$work/err"
+    status=$?
+    [[ $status == "$EXIT_USAGE" && ! -s "$work/out" ]] || fail "usage error: status $status"
+    grep -qF -- "--no-such-option" "$work/err" || fail "usage error: stderr is \"$(cat "$work/err")\""
     ! grep -q "command from" "$work/emulator.log" || fail "a command was sent without a terminal"
     ;;
 
 second-instance)
     start main
     past_splash
-    start second
-    status=$(wait_dead second 5)
-    [[ "$status" == 0 ]] || fail "the second instance ended with status $status"
-    [[ ! -s "$work/second/stderr" ]] || fail "the second instance wrote: $(cat "$work/second/stderr")"
-    check_restored second
+    # The second one gets a terminal of its own (script's), on which it must draw
+    # nothing: no alternate screen, no mouse mode; one line on stderr.
+    script -qec "\"$downloader\" 2>\"$work/second.err\"" "$work/second.typescript" </dev/null >/dev/null
+    status=$?
+    [[ "$status" == "$EXIT_ANOTHER_INSTANCE" ]] || fail "the second instance ended with status $status"
+    [[ $(wc -l <"$work/second.err") == 1 ]] && grep -q "another downloader is running" "$work/second.err" ||
+        fail "the second instance said: \"$(cat "$work/second.err")\""
+    ! grep -q $'\e' "$work/second.typescript" || fail "the second instance drew: $(cat -v "$work/second.typescript")"
     # The first one runs on undisturbed.
     screen | grep -qF "$AGREEMENT" || fail "the first instance lost its dialog"
     key M-n
     see "$CANCELLED" 10 || exit 1
     key Enter
-    expect_exit 0
+    expect_exit $EXIT_CANCELLED
     ;;
 
 sigterm-in-transfer)
@@ -411,7 +429,7 @@ declined-with-about)
     key M-n
     see "$CANCELLED" 10 cancelled || exit 1
     key Enter
-    expect_exit 0
+    expect_exit $EXIT_CANCELLED
     ;;
 
 tftpd-hpa)
