@@ -434,7 +434,8 @@ declined-with-about)
 
 tftpd-hpa)
     # The command port from the emulator, the transfer from tftpd-hpa on port 69.
-    [[ -x /usr/sbin/in.tftpd ]] || { fail "tftpd-hpa is not installed (tools/install-deps)"; exit 1; }
+    in_tftpd=${QX_IN_TFTPD:-}
+    [[ -x $in_tftpd ]] || { fail "tftpd-hpa is missing at \"$in_tftpd\": tools/install-deps test unpacks it"; exit 1; }
     # tftpd-hpa drops its privileges with setgroups(), which a user namespace made
     # without root refuses: it then never answers. So this runs as root only.
     if [[ $(awk 'NR == 1 { print $3 }' /proc/self/uid_map) != 4294967295 ]]; then
@@ -446,7 +447,7 @@ tftpd-hpa)
     user=nobody
     "$emulator" --address 127.0.0.2 --tftp-port 6969 --verbose >"$work/emulator.log" 2>&1 &
     children+=($!)
-    /usr/sbin/in.tftpd -L -c -s -u "$user" -a 127.0.0.2:69 "$work/tftp" >"$work/tftpd.log" 2>&1 &
+    "$in_tftpd" -L -c -s -u "$user" -a 127.0.0.2:69 "$work/tftp" >"$work/tftpd.log" 2>&1 &
     children+=($!)
     wait_udp_port 0045 || { fail "tftpd-hpa did not start"; cat "$work/tftpd.log"; exit 1; }
     wait_udp_port 1B39 || { fail "emulator did not start"; exit 1; }

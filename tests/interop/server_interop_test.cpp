@@ -40,7 +40,7 @@ std::vector<std::string> TftpdHpa(const std::string& dir) {
     const std::string user = InInitialUserNamespace() ? "nobody" : "root";
     // -T: tftpd-hpa resends its last ACK after 1 s of silence by default; on a loaded
     // CI machine that could add a datagram the lock-step count does not expect.
-    return {"/usr/sbin/in.tftpd", "-L", "-c", "-s", "-T", "5000000", "-u", user, "-a", "127.0.0.1:69", dir};
+    return {QX_TFTPD_HPA_PATH, "-L", "-c", "-s", "-T", "5000000", "-u", user, "-a", "127.0.0.1:69", dir};
 }
 
 std::vector<std::string> Atftpd(const std::string& dir) {
@@ -62,8 +62,7 @@ TEST_P(RealServer, StoresTheImageWithLockStepPackets) {
     const Server& server = GetParam();
     std::filesystem::path dir = MakeTempDir(server.name);
     std::vector<std::string> argv = server.argv(dir.string());
-    ASSERT_EQ(access(argv[0].c_str(), X_OK), 0) << argv[0] << " is not installed (tools/install-deps; "
-                                                 "atftpd is unpacked by the interop_fetch_atftpd test)";
+    ASSERT_EQ(access(argv[0].c_str(), X_OK), 0) << argv[0] << " is missing: tools/install-deps test unpacks it";
     ChildProcess process(argv, dir.parent_path() / (dir.filename().string() + ".log"));
     ASSERT_TRUE(process.Started());
     ASSERT_TRUE(WaitForUdpPort(server.address, 69, 5000)) << server.name << " did not bind port 69:\n"
