@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string_view>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -69,6 +70,11 @@ bool IsUtf8Codeset() {
     const char* codeset = nl_langinfo(CODESET);
     return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
+
+// Whether the terminal's font draws the quadrant block characters. Terminal emulators
+// draw them from their own fonts or by hand; the Linux console's fonts (TERM=linux and
+// its variants) have only the half and full blocks.
+bool HasQuadrantGlyphs(std::string_view term) { return !term.starts_with("linux"); }
 
 bool HasCapability(const char* name) {
     char* value = tigetstr(const_cast<char*>(name));
@@ -264,6 +270,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& reason) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigaction(SIGWINCH, &action, nullptr);
+
+    backend->quadrants_ = HasQuadrantGlyphs(term);
 
     self.cursor_state = 0;
     curs_set(0);

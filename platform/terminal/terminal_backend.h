@@ -42,6 +42,7 @@ public:
     void Beep() override;
 
     ColorDepth Depth() const { return depth_; }
+    ScreenCapabilities Capabilities() const override { return {depth_, quadrants_}; }
 
     // Ends ncurses and restores the tty as it was at Open. Idempotent; safe to call
     // from a termination cleanup. Later calls to Present draw nothing.
@@ -60,6 +61,7 @@ private:
     int columns_ = 0;
     int rows_ = 0;
     ColorDepth depth_ = ColorDepth::Mono;
+    bool quadrants_ = true;
     KeyDecoder decoder_;
     std::deque<InputEvent> queue_;
 };
