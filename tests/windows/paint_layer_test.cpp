@@ -265,6 +265,7 @@ public:
         m_picture.SizeToContent();
         CRect r;
         m_picture.GetWindowRect(&r);
+        CalcWindowRect(&r);
         SetWindowPos(nullptr, 0, 0, r.Width(), r.Height(), SWP_NOZORDER);
         CenterWindow();
         GetWindowRect(&window);
@@ -275,7 +276,7 @@ public:
     CRect window;
 };
 
-TEST(PaintTest, FourBitBitmapIsDrawnInHalfBlocksAndSizesItsWindow) {
+TEST(PaintTest, FourBitBitmapIsDrawnInHalfBlocksInsideTheFrame) {
     DialogHarness h;
     h.Resources().Add(RT_BITMAP, "PIC", Dib4(48, 64, PictureIndex));
     SplashLike dlg;
@@ -290,15 +291,15 @@ TEST(PaintTest, FourBitBitmapIsDrawnInHalfBlocksAndSizesItsWindow) {
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(dlg.loaded);
-    EXPECT_EQ(dlg.window.Width(), 48);
-    EXPECT_EQ(dlg.window.Height(), 64);
+    EXPECT_EQ(dlg.window.Width(), 48 + 2 * kCellWidthPx);
+    EXPECT_EQ(dlg.window.Height(), 64 + 2 * kCellHeightPx);
     ASSERT_EQ(cells.size(), 12u);
     for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(cells[static_cast<std::size_t>(x)], (Cell{U'▀', Color::Red, Color::Blue}));
     }
     EXPECT_EQ(cells[4], (Cell{U'▀', Color::Grey, Color::Lime}));  // the checker averages to grey
     EXPECT_EQ(cells[5], (Cell{U'▀', Color::Yellow, Color::Lime}));
-    EXPECT_EQ(cells[8].ch, U'─');  // the frame cuts the picture's bottom
+    EXPECT_EQ(cells[8], (Cell{U'▀', Color::White, Color::White}));  // the frame is around the picture
 }
 
 TEST(PaintTest, MissingOrDamagedBitmapDrawsNothingAndDoesNotCrash) {
