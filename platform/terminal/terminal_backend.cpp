@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <string_view>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -70,11 +69,6 @@ bool IsUtf8Codeset() {
     const char* codeset = nl_langinfo(CODESET);
     return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
-
-// Whether the terminal's font draws the quadrant block characters. Terminal emulators
-// draw them from their own fonts or by hand; the Linux console's fonts (TERM=linux and
-// its variants) have only the half and full blocks.
-bool HasQuadrantGlyphs(std::string_view term) { return !term.starts_with("linux"); }
 
 bool HasCapability(const char* name) {
     char* value = tigetstr(const_cast<char*>(name));
@@ -159,6 +153,8 @@ struct TerminalBackend::Impl {
         }
     }
 };
+
+bool TerminalBackend::HasQuadrantGlyphs(std::string_view term) { return !term.starts_with("linux"); }
 
 TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
