@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -13,17 +12,16 @@ namespace qx {
 
 namespace {
 
-// The quadrants a block character fills with its foreground.
-std::optional<unsigned> Quadrants(char32_t ch) {
+char Digit(Color c) { return "0123456789ABCDEF"[static_cast<int>(c) & 15]; }
+
+}  // namespace
+
+std::optional<unsigned> BlockQuadrants(char32_t ch) {
     for (unsigned q = 1; q < 16; ++q) {
         if (QuadrantGlyph(q) == ch) return q;
     }
     return std::nullopt;
 }
-
-char Digit(Color c) { return "0123456789ABCDEF"[static_cast<int>(c) & 15]; }
-
-}  // namespace
 
 std::string ScreenRows(const ScreenBuffer& screen) {
     std::string out;
@@ -41,7 +39,7 @@ std::string PictureSamples(const ScreenBuffer& screen, int left, int top, int ri
         std::string upper, lower;
         for (int x = left; x < right; ++x) {
             const Cell& cell = screen.Contains(x, y) ? screen.At(x, y) : Cell{};
-            const std::optional<unsigned> q = cell.ch == U' ' ? 0u : Quadrants(cell.ch);
+            const std::optional<unsigned> q = cell.ch == U' ' ? 0u : BlockQuadrants(cell.ch);
             for (unsigned bit : {1u, 2u}) upper += q ? Digit(*q & bit ? cell.fg : cell.bg) : ' ';
             for (unsigned bit : {4u, 8u}) lower += q ? Digit(*q & bit ? cell.fg : cell.bg) : ' ';
         }

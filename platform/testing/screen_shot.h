@@ -4,6 +4,7 @@
 // deliberate change that the diff of the files shows for review.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/windows/backend.h"
@@ -12,6 +13,10 @@ namespace qx {
 
 // Every row of the screen as UTF-8, trailing blanks removed, each ending in '\n'.
 std::string ScreenRows(const ScreenBuffer& screen);
+
+// The quadrants a block character fills with its foreground (bits as QuadrantGlyph
+// gives them), or nothing for a character that is not a block (a blank included).
+std::optional<unsigned> BlockQuadrants(char32_t ch);
 
 // The cells [left, right) x [top, bottom) as pictures show them: two lines per cell
 // row, two characters per cell, one for each quadrant (upper left and right on the

@@ -6,13 +6,13 @@
 // layout, regenerate with
 //     QX_UPDATE_GOLDEN=1 build/tests/ui/ui_tests --gtest_filter='GoldenScreen*'
 // and review the diff of the .txt files, and the screens as pictures, before committing.
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/testing/screen_shot.h"
-#include "platform/windows/image.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/agreement_dlg.h"
 #include "ui/splash_dlg.h"
@@ -21,13 +21,6 @@ namespace qx {
 namespace {
 
 using namespace ui_testing;
-
-bool IsBlockGlyph(char32_t ch) {
-    for (unsigned q = 1; q < 16; ++q) {
-        if (QuadrantGlyph(q) == ch) return true;
-    }
-    return false;
-}
 
 // The screen's rows, then the cells of block glyphs inside the window `w` (a picture or
 // an icon) as samples, cropped to where they are.
@@ -39,7 +32,7 @@ std::string ShotWithPicture(const ScreenBuffer& s, CWnd& w) {
     int left = x1, top = y1, right = x0, bottom = y0;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            if (!s.Contains(x, y) || !IsBlockGlyph(s.At(x, y).ch)) continue;
+            if (!s.Contains(x, y) || !BlockQuadrants(s.At(x, y).ch)) continue;
             left = std::min(left, x);
             top = std::min(top, y);
             right = std::max(right, x + 1);
