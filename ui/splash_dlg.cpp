@@ -24,11 +24,12 @@ BOOL CSplashDlg::OnInitDialog() {
     m_picture.LoadBitmaps(kSplashBitmapName);
     m_picture.SizeToContent();
 
-    // The window takes the picture's size, frame included: the frame covers the
-    // picture's right and bottom edges.
-    CRect picture;
-    m_picture.GetWindowRect(picture);
-    SetWindowPos(nullptr, 0, 0, picture.Width(), picture.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    // The window takes the picture's size with the frame around it: a frame a cell
+    // wide would otherwise cover a column and a row of cells of the picture.
+    CRect window;
+    m_picture.GetWindowRect(window);
+    CalcWindowRect(window);
+    SetWindowPos(nullptr, 0, 0, window.Width(), window.Height(), SWP_NOMOVE | SWP_NOZORDER);
     CenterWindow();
 
     m_startTick = GetTickCount();

@@ -17,8 +17,6 @@
 
 namespace qx {
 
-enum class ColorDepth : std::uint8_t { Mono, Eight, Sixteen };
-
 struct DrawStyle {
     Color fg = Color::White;  // meaningless for Mono
     Color bg = Color::Black;

@@ -154,6 +154,8 @@ struct TerminalBackend::Impl {
     }
 };
 
+bool TerminalBackend::HasQuadrantGlyphs(std::string_view term) { return !term.starts_with("linux"); }
+
 TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& reason) {
@@ -265,6 +267,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& reason) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigaction(SIGWINCH, &action, nullptr);
+
+    backend->quadrants_ = HasQuadrantGlyphs(term);
 
     self.cursor_state = 0;
     curs_set(0);

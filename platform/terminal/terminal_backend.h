@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/color_map.h"
 #include "platform/terminal/key_decoder.h"
@@ -42,6 +43,11 @@ public:
     void Beep() override;
 
     ColorDepth Depth() const { return depth_; }
+    ScreenCapabilities Capabilities() const override { return {depth_, quadrants_}; }
+    // Whether the font of terminal type `term` draws the quadrant block characters.
+    // Terminal emulators draw them from their own fonts or by hand; the Linux console's
+    // fonts (TERM=linux and its variants) have only the half and full blocks.
+    static bool HasQuadrantGlyphs(std::string_view term);
 
     // Ends ncurses and restores the tty as it was at Open. Idempotent; safe to call
     // from a termination cleanup. Later calls to Present draw nothing.
@@ -60,6 +66,7 @@ private:
     int columns_ = 0;
     int rows_ = 0;
     ColorDepth depth_ = ColorDepth::Mono;
+    bool quadrants_ = true;
     KeyDecoder decoder_;
     std::deque<InputEvent> queue_;
 };

@@ -35,6 +35,9 @@ public:
     InputEvent Wait(std::optional<std::uint64_t> deadline_ms) override;
     void Wake() override;
     void Beep() override { ++beeps_; }
+    ScreenCapabilities Capabilities() const override { return capabilities_; }
+    // What the screen claims to show: 16 colours and quadrant glyphs until set.
+    void SetCapabilities(ScreenCapabilities capabilities) { capabilities_ = capabilities; }
 
     // The script.
     HeadlessBackend& Press(Key key, bool shift = false);
@@ -85,6 +88,7 @@ private:
 
     int columns_;
     int rows_;
+    ScreenCapabilities capabilities_;
     ScreenBuffer screen_;
     Cursor cursor_;
     int presents_ = 0;

@@ -29,6 +29,16 @@ enum CellAttr : std::uint8_t {
     kAttrReverse = 4,
 };
 
+// What the screen can show, so the layer can draw pictures for it: how many colours,
+// and whether its font has the quadrant block characters (U+2596..U+259F).
+enum class ColorDepth : std::uint8_t { Mono, Eight, Sixteen };
+struct ScreenCapabilities {
+    ColorDepth colors = ColorDepth::Sixteen;
+    bool quadrants = true;
+
+    bool operator==(const ScreenCapabilities&) const = default;
+};
+
 struct Cell {
     char32_t ch = U' ';    // Unicode; U'\0' marks the right half of a two-column character
     Color fg = Color::White;
@@ -120,6 +130,8 @@ public:
     // Safe from any thread: makes a pending or the next Wait return Kind::Wake.
     virtual void Wake() = 0;
     virtual void Beep() = 0;
+    // Sixteen colours and quadrant glyphs unless the backend knows otherwise.
+    virtual ScreenCapabilities Capabilities() const { return {}; }
 };
 
 // The backend the window layer draws to and reads from. None until one is installed:

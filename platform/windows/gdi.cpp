@@ -136,51 +136,23 @@ CClientDC::CClientDC(CWnd* wnd) { Attach(wnd ? wnd->m_hWnd : nullptr, false); }
 
 namespace wm {
 
-// Each half cell (8 x 8 pixels) takes the average colour of the picture's opaque
-// pixels in it; a half cell that the picture covers less than half of, or whose
-// pixels are mostly transparent, is left as it is.
+// The picture covers the cells its rectangle rounds to, like every rectangle; how each
+// cell shows it depends on what the screen can show (PictureCell).
 void PaintImage(Painter& p, const Image& image, int x, int y) {
     if (image.width <= 0 || image.height <= 0) return;
+    Backend* backend = CurrentBackend();
+    const ScreenCapabilities screen = backend ? backend->Capabilities() : ScreenCapabilities{};
     const CellRect a = p.Area();
-    const int half = kCellHeightPx / 2;
-    const int c0 = FloorDiv(x, kCellWidthPx);
-    const int c1 = FloorDiv(x + image.width + kCellWidthPx - 1, kCellWidthPx);
-    const int r0 = FloorDiv(y, kCellHeightPx);
-    const int r1 = FloorDiv(y + image.height + kCellHeightPx - 1, kCellHeightPx);
-    auto average = [&](int px0, int py0, std::optional<Color>& out) {
-        const int xa = std::max(px0, x), xb = std::min(px0 + kCellWidthPx, x + image.width);
-        const int ya = std::max(py0, y), yb = std::min(py0 + half, y + image.height);
-        if (xb <= xa || yb <= ya) return;
-        const int cover = (xb - xa) * (yb - ya);
-        if (cover * 2 < kCellWidthPx * half) return;
-        long r = 0, g = 0, b = 0;
-        int n = 0;
-        for (int py = ya; py < yb; ++py) {
-            for (int px = xa; px < xb; ++px) {
-                if (!image.OpaqueAt(px - x, py - y)) continue;
-                const COLORREF c = image.At(px - x, py - y);
-                r += GetRValue(c);
-                g += GetGValue(c);
-                b += GetBValue(c);
-                ++n;
-            }
-        }
-        if (n * 2 < cover) return;
-        out = NearestColor(RGB(static_cast<BYTE>(r / n), static_cast<BYTE>(g / n), static_cast<BYTE>(b / n)));
-    };
+    const int c0 = CellX(x), r0 = CellY(y);
+    const int c1 = std::max(CellX(x + image.width), c0 + 1);
+    const int r1 = std::max(CellY(y + image.height), r0 + 1);
     for (int row = r0; row < r1; ++row) {
         for (int col = c0; col < c1; ++col) {
-            std::optional<Color> upper, lower;
-            average(col * kCellWidthPx, row * kCellHeightPx, upper);
-            average(col * kCellWidthPx, row * kCellHeightPx + half, lower);
-            if (!upper && !lower) continue;
-            const int cx = a.left + col, cy = a.top + row;
-            const Cell* under = p.CellAt(cx, cy);
+            const Cell* under = p.CellAt(a.left + col, a.top + row);
             if (!under) continue;
-            const Color bg = under->bg;
-            if (upper && lower) p.Put(cx, cy, U'▀', 1, *upper, *lower);
-            else if (upper) p.Put(cx, cy, U'▀', 1, *upper, bg);
-            else p.Put(cx, cy, U'▄', 1, *lower, bg);
+            if (const std::optional<Cell> cell = PictureCell(image, x, y, col, row, under->bg, screen)) {
+                p.Put(a.left + col, a.top + row, cell->ch, 1, cell->fg, cell->bg);
+            }
         }
     }
 }

@@ -109,8 +109,8 @@ public:
     BOOL TextOut(int x, int y, std::string_view cp932);
     COLORREF SetTextColor(COLORREF color);
     COLORREF SetBkColor(COLORREF color);
-    // Draws a picture with its top-left corner at pixel (x, y), two picture rows of 8
-    // pixels per cell row, each half cell the area average of its pixels.
+    // Draws a picture with its top-left corner at pixel (x, y), in block characters
+    // chosen for what the screen can show (PictureCell in image.h).
     void DrawImage(const Image& image, int x, int y);
 
     HWND GetWindow() const { return hwnd_; }

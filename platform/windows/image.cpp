@@ -1,6 +1,11 @@
 #include "platform/windows/image.h"
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <cstring>
+
+#include "platform/windows/gdi.h"
 
 namespace qx {
 
@@ -92,7 +97,142 @@ std::optional<Image> Decode(std::span<const std::byte> b, bool icon) {
     return image;
 }
 
+// ---- reduction to cells ----
+
+constexpr std::array<char32_t, 16> kQuadrantGlyphs = {
+    U' ', U'▘', U'▝', U'▀', U'▖', U'▌', U'▞', U'▛', U'▗', U'▚', U'▐', U'▜', U'▄', U'▙', U'▟', U'█',
+};
+constexpr unsigned kAllQuadrants = 15;
+
+// Light, for a monochrome screen: luma (ITU-R BT.601) of mid grey and up.
+constexpr int kLightLuma = 128;
+
+struct Sample {
+    bool opaque = false;
+    COLORREF colour = 0;
+};
+
+// The colour most of the picture's opaque pixels in [x0, x0 + w) x [y0, y0 + h) have
+// (picture coordinates; a region beyond an edge takes the pixels along that edge).
+// The most common colour rather than the average keeps a pixel-art picture's own
+// colours: a thin outline or a dither does not turn a sample into a third colour.
+Sample Dominant(const Image& image, int x0, int y0, int w, int h) {
+    const int xa = std::clamp(x0, 0, image.width - 1);
+    const int xb = std::clamp(x0 + w, xa + 1, image.width);
+    const int ya = std::clamp(y0, 0, image.height - 1);
+    const int yb = std::clamp(y0 + h, ya + 1, image.height);
+    std::vector<std::pair<COLORREF, int>> counts;
+    int opaque = 0;
+    for (int py = ya; py < yb; ++py) {
+        for (int px = xa; px < xb; ++px) {
+            if (!image.OpaqueAt(px, py)) continue;
+            ++opaque;
+            const COLORREF c = image.At(px, py);
+            auto it = std::find_if(counts.begin(), counts.end(), [c](const auto& e) { return e.first == c; });
+            if (it == counts.end()) counts.emplace_back(c, 1);
+            else ++it->second;
+        }
+    }
+    if (opaque == 0 || opaque * 2 < (xb - xa) * (yb - ya)) return {};
+    // The first of equally common colours, in reading order.
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return {true, most->first};
+}
+
+bool IsLight(COLORREF c) {
+    return 299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c) >= kLightLuma * 1000;
+}
+
+long Distance(Color a, Color b) {
+    const COLORREF x = PaletteColor(a), y = PaletteColor(b);
+    const long dr = static_cast<long>(GetRValue(x)) - GetRValue(y);
+    const long dg = static_cast<long>(GetGValue(x)) - GetGValue(y);
+    const long db = static_cast<long>(GetBValue(x)) - GetBValue(y);
+    return dr * dr + dg * dg + db * db;
+}
+
+bool IsBright(Color c) { return static_cast<int>(c) >= 8; }
+
+// The samples' colour that stands best for the samples in `mask`, and the error it makes.
+std::pair<Color, long> Representative(const std::array<Color, 4>& samples, unsigned mask) {
+    Color best = samples[0];
+    long bestError = LONG_MAX;
+    for (unsigned i = 0; i < 4; ++i) {
+        if (!(mask & (1u << i))) continue;
+        long error = 0;
+        for (unsigned j = 0; j < 4; ++j) {
+            if (mask & (1u << j)) error += Distance(samples[i], samples[j]);
+        }
+        if (error < bestError) {
+            bestError = error;
+            best = samples[i];
+        }
+    }
+    return {best, bestError == LONG_MAX ? 0 : bestError};
+}
+
+// Two colours and a pattern for four samples. `halves`: only patterns whose upper and
+// lower quadrant pairs are whole (half blocks).
+Cell TwoColours(const std::array<Color, 4>& samples, bool halves) {
+    unsigned bestMask = kAllQuadrants;
+    Color fg = samples[0], bg = samples[0];
+    long bestError = LONG_MAX;
+    // Each split of the samples in two once (the upper left one always on the set
+    // side), one colour for all first, so a tie keeps the fewer colours.
+    for (unsigned step = 0; step < 8; ++step) {
+        const unsigned mask = kAllQuadrants - 2 * step;
+        if (halves && mask != 3 && mask != kAllQuadrants) continue;
+        const auto [a, errorA] = Representative(samples, mask);
+        const auto [b, errorB] = Representative(samples, kAllQuadrants & ~mask);
+        if (errorA + errorB < bestError) {
+            bestError = errorA + errorB;
+            bestMask = mask;
+            fg = a;
+            bg = mask == kAllQuadrants ? a : b;
+        }
+    }
+    // A terminal with 8 colours shows bright colours only in the foreground.
+    if (IsBright(bg) && !IsBright(fg)) {
+        std::swap(fg, bg);
+        bestMask = kAllQuadrants & ~bestMask;
+    }
+    return Cell{QuadrantGlyph(bestMask), fg, bg, kAttrNone};
+}
+
 }  // namespace
+
+char32_t QuadrantGlyph(unsigned quadrants) { return kQuadrantGlyphs[quadrants & kAllQuadrants]; }
+
+std::optional<Cell> PictureCell(const Image& image, int x, int y, int column, int row, Color under,
+                                ScreenCapabilities screen) {
+    if (image.width <= 0 || image.height <= 0) return std::nullopt;
+    const bool halves = !screen.quadrants;
+    const int sampleWidth = halves ? kCellWidthPx : kCellWidthPx / 2;
+    const int sampleHeight = kCellHeightPx / 2;
+    std::array<Sample, 4> samples;
+    for (unsigned i = 0; i < 4; ++i) {
+        const int dx = halves ? 0 : static_cast<int>(i % 2) * sampleWidth;
+        const int dy = static_cast<int>(i / 2) * sampleHeight;
+        samples[i] = Dominant(image, column * kCellWidthPx + dx - x, row * kCellHeightPx + dy - y, sampleWidth,
+                             sampleHeight);
+    }
+    if (std::none_of(samples.begin(), samples.end(), [](const Sample& s) { return s.opaque; })) return std::nullopt;
+    if (screen.colors == ColorDepth::Mono) {
+        // Ink is what stands out from the picture's ground: its top-left pixel, or what
+        // lies under the picture where that pixel is transparent.
+        const bool lightGround =
+            image.OpaqueAt(0, 0) ? IsLight(image.At(0, 0)) : IsLight(PaletteColor(under));
+        unsigned ink = 0;
+        for (unsigned i = 0; i < 4; ++i) {
+            if (samples[i].opaque && IsLight(samples[i].colour) != lightGround) ink |= 1u << i;
+        }
+        return Cell{QuadrantGlyph(ink), Color::White, Color::Black, kAttrNone};
+    }
+    std::array<Color, 4> colours;
+    for (unsigned i = 0; i < 4; ++i) colours[i] = samples[i].opaque ? NearestColor(samples[i].colour) : under;
+    return TwoColours(colours, halves);
+}
 
 std::optional<Image> DecodeDib(std::span<const std::byte> bytes) { return Decode(bytes, false); }
 std::optional<Image> DecodeIconImage(std::span<const std::byte> bytes) { return Decode(bytes, true); }

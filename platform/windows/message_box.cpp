@@ -63,8 +63,7 @@ private:
 DialogTemplate BuildTemplate(const std::string& text, bool hasCancel) {
     int screenColumns = 100;
     if (Backend* b = CurrentBackend()) screenColumns = b->Columns();
-    const int wrap = std::clamp(screenColumns - 2 - (2 + kSignColumns + 2) - 2, 10, kMaxTextColumns);
-    const std::vector<TextLine> lines = WrapText(text, wrap);
+    const std::vector<TextLine> lines = WrapText(text, MessageBoxTextColumns(screenColumns));
     int textColumns = 1;
     for (const TextLine& l : lines) {
         textColumns = std::max(textColumns, TextWidth(std::string_view(text).substr(l.begin, l.end - l.begin)));
@@ -116,6 +115,10 @@ DialogTemplate BuildTemplate(const std::string& text, bool hasCancel) {
 }
 
 }  // namespace
+
+int MessageBoxTextColumns(int screenColumns) {
+    return std::clamp(screenColumns - 2 - (2 + kSignColumns + 2) - 2, 10, kMaxTextColumns);
+}
 
 std::string AppNameFromPath(std::string_view path) {
     // The kernel marks the link of a program file replaced while it runs.

@@ -31,6 +31,10 @@ void AfxSetAppName(const char* name);
 // The name a program path gives: its last component without extension, CP932.
 std::string AppNameFromPath(std::string_view path);
 
+// The columns a box wraps its text at on a screen `screenColumns` wide: what is left
+// beside the frame, the sign and the margins, at most 60 and at least 10.
+int MessageBoxTextColumns(int screenColumns);
+
 // Every box shown, with the answer, for tests that check what was asked.
 struct MessageBoxRecord {
     std::string text;  // CP932

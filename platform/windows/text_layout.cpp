@@ -1,14 +1,47 @@
 #include "platform/windows/text_layout.h"
 
+#include <string_view>
+
 #include "platform/strings/cp932.h"
 
 namespace qx {
 
 namespace {
 
-bool IsAsciiWordChar(char32_t c) {
-    return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') ||
-           (c > U' ' && c < 0x7F && c != U' ');
+// Printable ASCII other than the space: the letters of a word that is not broken.
+bool IsAsciiWordChar(char32_t c) { return c > U' ' && c < 0x7F; }
+
+// Characters that belong to the one before them: closing punctuation and brackets,
+// small kana, the long-vowel mark, voiced and semi-voiced sound marks, iteration marks.
+constexpr std::u32string_view kNoLineStart =
+    U"、。，．・：；？！）〕］｝〉》」』】〙〗〟’”"
+    U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶーゝゞヽヾ々〻゛゜\u3099\u309A"
+    U"｡､｣･ｧｨｩｪｫｬｭｮｯｰﾞﾟ"
+    U")]},.:;?!";
+// Opening brackets and quotes, which belong to the character after them.
+constexpr std::u32string_view kNoLineEnd = U"（〔［｛〈《「『【〘〖〝‘“｢([{";
+
+enum class Rules { All, PunctuationOnly };
+
+// Whether a line may end between chars[b - 1] and chars[b].
+bool MayBreakBefore(const std::vector<Cp932Char>& chars, std::size_t b, Rules rules) {
+    const char32_t before = chars[b - 1].unicode;
+    const char32_t after = chars[b].unicode;
+    if (kNoLineStart.find(after) != std::u32string_view::npos) return false;
+    if (kNoLineEnd.find(before) != std::u32string_view::npos) return false;
+    return rules == Rules::PunctuationOnly || !(IsAsciiWordChar(before) && IsAsciiWordChar(after));
+}
+
+// Where the line that starts at `start` ends, given that chars[start, fit) fit the
+// width and chars[fit] does not: the last break within (start, fit] that keeps the
+// rules, the word rule given up first, else `fit` itself.
+std::size_t BreakWithin(const std::vector<Cp932Char>& chars, std::size_t start, std::size_t fit) {
+    for (const Rules rules : {Rules::All, Rules::PunctuationOnly}) {
+        for (std::size_t b = fit; b > start; --b) {
+            if (MayBreakBefore(chars, b, rules)) return b;
+        }
+    }
+    return fit;
 }
 
 // Wraps one line without breaks: chars[first, last).
@@ -26,13 +59,7 @@ void WrapLine(const std::vector<Cp932Char>& chars, std::size_t first, std::size_
             used += chars[i].width;
             ++i;
         }
-        if (i < last && IsAsciiWordChar(chars[i].unicode) && i > start &&
-            IsAsciiWordChar(chars[i - 1].unicode)) {
-            // Inside a word: go back to after its last space, if the line has one.
-            std::size_t j = i;
-            while (j > start && chars[j - 1].unicode != U' ') --j;
-            if (j > start) i = j;
-        }
+        if (i < last) i = BreakWithin(chars, start, i);
         const std::size_t endByte = i < last ? chars[i].offset : lineEnd;
         out.push_back({chars[start].offset, endByte});
         start = i;

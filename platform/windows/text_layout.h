@@ -18,8 +18,22 @@ struct TextLine {
 
 // Breaks at CR LF, lone LF and lone CR; wraps lines wider than `width` columns
 // (at least one character per line, so a character wider than the box still shows).
-// A line that breaks inside a run of ASCII letters breaks after the run's last space
-// when the line has one. An empty text is one empty line.
+// Every wrapped text of the layer (statics, message boxes, multi-line edit boxes)
+// goes through here. A wrap falls at the last place within the width that keeps
+// these rules:
+//   - no line starts with closing punctuation or a closing bracket (、。，．・：；？！
+//     ）」』】 and the like, half-width ｡､｣･), a small kana (ぁ ッ ｧ ｯ ...), the long-vowel
+//     mark (ー ｰ) or a voiced or semi-voiced sound mark (ﾞ ﾟ ゛ ゜), so a mark stays with
+//     its kana;
+//   - no line ends with an opening bracket (（「『【 ｢ and the like);
+//   - a run of printable ASCII is one word: it breaks after a space or where it meets
+//     other characters, not inside.
+// When no place within the width keeps them all, the word rule gives way first (a word
+// longer than the line is cut at the width); when the punctuation rules cannot be kept
+// either (a run of such characters longer than the line), the line is cut at the
+// width. Either way every line is full or ends a paragraph: no character is lost,
+// none is pushed past the width, and each line holds at least one character.
+// An empty text is one empty line.
 std::vector<TextLine> WrapText(std::string_view cp932, int width);
 
 // Display columns of a text with line breaks and other control characters ignored.

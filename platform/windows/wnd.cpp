@@ -264,6 +264,13 @@ void CWnd::GetClientRect(LPRECT rect) const {
     *rect = {0, 0, std::max(width, 0), std::max(height, 0)};
 }
 
+void CWnd::CalcWindowRect(LPRECT rect) const {
+    wm::Window* w = W(this);
+    if (!rect || !w || w->parent) return;
+    *rect = {rect->left - kCellWidthPx, rect->top - kCellHeightPx, rect->right + kCellWidthPx,
+             rect->bottom + kCellHeightPx};
+}
+
 BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT nFlags) {
     wm::Window* w = W(this);
     if (!w) return FALSE;

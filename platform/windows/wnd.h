@@ -120,6 +120,9 @@ public:
     // from the client area's top-left corner.
     void GetWindowRect(LPRECT rect) const;
     void GetClientRect(LPRECT rect) const;
+    // Grows a client rectangle into the window rectangle around it: by the frame of a
+    // top-level window (one cell each side), not at all for a control.
+    void CalcWindowRect(LPRECT lpClientRect) const;
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
     void MoveWindow(int x, int y, int cx, int cy, BOOL bRepaint = TRUE);
     void MoveWindow(LPCRECT rect, BOOL bRepaint = TRUE);

@@ -82,8 +82,8 @@ TEST_F(SplashPictureTest, ShowsTheLitRouterOnBlack) {
         EXPECT_EQ(Pixel4(bits, 179, 152, x, y), 0) << "corner " << x << "," << y << " is background";
     }
     EXPECT_GT(count[0], 300 * 179 / 3) << "mostly black background";
-    // The lamps: at least a terminal cell's worth (8 x 8 pixels) of each lit colour.
-    for (int lamp : {9, 10, 11, 14}) EXPECT_GE(count[static_cast<std::size_t>(lamp)], 64) << "colour " << lamp;
+    // The lamps: most of two of a terminal's 4 x 8 pixel samples of each lit colour.
+    for (int lamp : {9, 10, 11, 14}) EXPECT_GE(count[static_cast<std::size_t>(lamp)], 48) << "colour " << lamp;
 }
 
 TEST_F(ProgramIconTest, GroupListsFourImagesOfTheirSizesAndDepths) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -200,6 +201,42 @@ TEST(TerminalBackend, ClosedTerminalEndsTheWait) {
     }
     ASSERT_TRUE(reason.empty()) << reason;
     EXPECT_EQ(seen, "terminate " + std::to_string(SIGHUP));
+}
+
+TEST(TerminalBackend, TellsWhatTheScreenCanShow) {
+    struct Case {
+        const char* term;
+        ScreenCapabilities screen;
+    };
+    const Case cases[] = {
+        {"xterm-256color", {ColorDepth::Sixteen, true}},
+        {"xterm", {ColorDepth::Eight, true}},
+        {"xterm-mono", {ColorDepth::Mono, true}},
+        {"vt100", {ColorDepth::Mono, true}},
+    };
+    for (const Case& c : cases) {
+        std::string reason;
+        std::optional<ScreenCapabilities> screen;
+        {
+            PtyTerminal pty;
+            ASSERT_TRUE(pty.ok());
+            setenv("TERM", c.term, 1);
+            if (auto terminal = TerminalBackend::Open(reason)) screen = terminal->Capabilities();
+        }
+        ASSERT_TRUE(screen) << c.term << ": " << reason;
+        EXPECT_EQ(*screen, c.screen) << c.term;
+    }
+}
+
+// The Linux console is not opened here: its mouse support (gpm, loaded by ncurses)
+// leaks a few bytes that the leak checker would report.
+TEST(TerminalBackend, OnlyTheLinuxConsoleLacksQuadrantGlyphs) {
+    for (const char* term : {"linux", "linux-16color", "linux-basic"}) {
+        EXPECT_FALSE(TerminalBackend::HasQuadrantGlyphs(term)) << term;
+    }
+    for (const char* term : {"xterm-256color", "tmux-256color", "screen", "vt100", "xterm-mono"}) {
+        EXPECT_TRUE(TerminalBackend::HasQuadrantGlyphs(term)) << term;
+    }
 }
 
 TEST(TerminalBackend, RefusesWhatIsNotATerminal) {

@@ -1,83 +1,94 @@
-// The splash screen and the About dialog (with its icon) as the real dialog classes
-// draw them, compared exactly with reviewed screenshots in tests/ui/golden/. Each
-// file holds the window's cells as text, then its picture cells as two rows of
-// palette digits (0-F) per cell row, upper and lower half, '.' for cells without a
-// half-block. After a deliberate change to the artwork or the layout, regenerate with
-//     QX_UPDATE_GOLDEN=1 build-ui/tests/ui/ui_tests --gtest_filter='GoldenScreen*'
-// and review the diff of the .txt files before committing it.
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+// Whole screens of the real dialogs at 80 x 24, compared exactly with reviewed
+// screenshots in tests/ui/golden/: the splash in colour and in monochrome, the
+// agreement dialog, and the About dialog over it. Each file holds the screen's rows,
+// then the picture cells of the dialog on top as quadrant samples (palette digits; see
+// platform/testing/screen_shot.h). After a deliberate change to the artwork or the
+// layout, regenerate with
+//     QX_UPDATE_GOLDEN=1 build/tests/ui/ui_tests --gtest_filter='GoldenScreen*'
+// and review the diff of the .txt files, and the screens as pictures, before committing.
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/screen_shot.h"
 #include "tests/ui/ui_test_support.h"
-#include "ui/about_dlg.h"
+#include "ui/agreement_dlg.h"
 #include "ui/splash_dlg.h"
-#include "platform/strings/cp932.h"
 
 namespace qx {
 namespace {
 
 using namespace ui_testing;
 
-// The cells of `dlg`'s whole window: its text, then its picture cells.
-std::string WindowShot(const ScreenBuffer& s, CWnd& dlg) {
+// The screen's rows, then the cells of block glyphs inside the window `w` (a picture or
+// an icon) as samples, cropped to where they are.
+std::string ShotWithPicture(const ScreenBuffer& s, CWnd& w) {
     CRect r;
-    dlg.GetWindowRect(r);
-    const int left = r.left / kCellWidthPx;
-    const int top = r.top / kCellHeightPx;
-    const int right = (r.right + kCellWidthPx - 1) / kCellWidthPx;
-    const int bottom = (r.bottom + kCellHeightPx - 1) / kCellHeightPx;
-    std::string text;
-    std::string picture;
-    for (int y = top; y < bottom; ++y) {
-        std::string upper;
-        std::string lower;
-        for (int x = left; x < right; ++x) {
-            const Cell& c = s.At(x, y);
-            if (c.ch != U'\0') text += UnicodeToUtf8(std::u32string(1, c.ch));
-            const char fg = "0123456789ABCDEF"[static_cast<int>(c.fg)];
-            const char bg = "0123456789ABCDEF"[static_cast<int>(c.bg)];
-            upper += c.ch == U'▀' ? fg : c.ch == U'▄' ? bg : '.';
-            lower += c.ch == U'▀' ? bg : c.ch == U'▄' ? fg : '.';
+    w.GetWindowRect(r);
+    const int x0 = (r.left + kCellWidthPx / 2) / kCellWidthPx, x1 = (r.right + kCellWidthPx / 2) / kCellWidthPx;
+    const int y0 = (r.top + kCellHeightPx / 2) / kCellHeightPx, y1 = (r.bottom + kCellHeightPx / 2) / kCellHeightPx;
+    int left = x1, top = y1, right = x0, bottom = y0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (!s.Contains(x, y) || !BlockQuadrants(s.At(x, y).ch)) continue;
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + 1);
+            bottom = std::max(bottom, y + 1);
         }
-        text += '\n';
-        picture += upper + '\n' + lower + '\n';
     }
-    return text + "picture:\n" + picture;
+    return ScreenRows(s) + "picture:\n" + (right > left ? PictureSamples(s, left, top, right, bottom) : "");
 }
 
-void ExpectGolden(const std::string& name, const std::string& actual) {
-    const std::string path = std::string(QX_UI_GOLDEN_DIR) + "/" + name;
-    if (std::getenv("QX_UPDATE_GOLDEN")) {
-        std::ofstream(path, std::ios::binary) << actual;
-        GTEST_SKIP() << "rewrote " << path << "; review the diff";
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path << " is missing; regenerate it with QX_UPDATE_GOLDEN=1 and review it";
-    std::stringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(actual, expected.str()) << "the screen differs from " << path << ":\n" << actual;
-}
+struct GoldenCase {
+    const char* file;
+    ScreenCapabilities screen;
+    bool picture;  // the window on top shows a picture
+    // Runs the dialog; `shoot` is called with the window on top once it is drawn.
+    std::function<void(DialogHarness&, const std::function<void(CWnd&)>& shoot)> run;
+};
 
-TEST(GoldenScreenTest, SplashPicture) {
-    UiHarness u;
+void RunSplash(DialogHarness& h, const std::function<void(CWnd&)>& shoot) {
     CSplashDlg dlg;
-    std::string shot;
-    u.h.Input().Then([&] { shot = WindowShot(u.h.Screen(), dlg); }).Press(Key::Escape);
+    h.Input().Then([&] { shoot(dlg); }).Press(Key::Escape);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    ExpectGolden("splash.txt", shot);
 }
 
-TEST(GoldenScreenTest, AboutDialogWithItsIcon) {
-    UiHarness u;
-    CAboutDlg dlg;
-    std::string shot;
-    u.h.Input().Then([&] { shot = WindowShot(u.h.Screen(), dlg); }).Press(Key::Escape);
+void RunAgreement(DialogHarness& h, const std::function<void(CWnd&)>& shoot) {
+    CAgreementDlg dlg;
+    h.Input().Then([&] { shoot(dlg); }).Press(Key::Escape);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    ExpectGolden("about.txt", shot);
+}
+
+void RunAboutOverAgreement(DialogHarness& h, const std::function<void(CWnd&)>& shoot) {
+    CAgreementDlg dlg;
+    h.Input().Alt('a').Then([&] {
+        CWnd* ok = CWnd::GetFocus();  // the About dialog's OK button
+        ASSERT_NE(ok, nullptr);
+        shoot(*ok->GetParent());
+    });
+    h.Input().Press(Key::Escape).Press(Key::Escape);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST(GoldenScreenTest, DialogsAt80x24) {
+    const GoldenCase cases[] = {
+        {"splash.txt", {ColorDepth::Sixteen, true}, true, RunSplash},
+        {"splash-mono.txt", {ColorDepth::Mono, true}, true, RunSplash},
+        {"agreement.txt", {ColorDepth::Sixteen, true}, false, RunAgreement},
+        {"about.txt", {ColorDepth::Sixteen, true}, true, RunAboutOverAgreement},
+    };
+    for (const GoldenCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        DialogHarness h(80, 24);
+        ResourcesFor resources;
+        h.Input().SetCapabilities(c.screen);
+        std::string shot;
+        c.run(h, [&](CWnd& w) { shot = c.picture ? ShotWithPicture(h.Screen(), w) : ScreenRows(h.Screen()); });
+        ExpectGolden(std::string(QX_UI_GOLDEN_DIR) + "/" + c.file, shot);
+    }
 }
 
 }  // namespace

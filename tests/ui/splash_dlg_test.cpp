@@ -15,14 +15,15 @@ namespace {
 
 using namespace ui_testing;
 
-TEST(SplashDlgTest, TheWindowIsThePicturesSizeCentredOnTheScreen) {
+// The frame goes around the picture, so none of the picture is under it.
+TEST(SplashDlgTest, TheClientAreaIsThePicturesSizeCentredOnTheScreen) {
     UiHarness u;
     CSplashDlg dlg;
     u.h.Input().Then([&] {
         CRect window;
         dlg.GetWindowRect(window);
-        EXPECT_EQ(window.Width(), 300);
-        EXPECT_EQ(window.Height(), 179);
+        EXPECT_EQ(window.Width(), 300 + 2 * kCellWidthPx);
+        EXPECT_EQ(window.Height(), 179 + 2 * kCellHeightPx);
         // The 100 x 30 screen is 800 x 480 pixels; centred to within a cell.
         EXPECT_LE(std::abs(window.left + window.right - 800), 2 * kCellWidthPx) << window.left;
         EXPECT_LE(std::abs(window.top + window.bottom - 480), 2 * kCellHeightPx) << window.top;
@@ -32,6 +33,8 @@ TEST(SplashDlgTest, TheWindowIsThePicturesSizeCentredOnTheScreen) {
         EXPECT_EQ(picture.Height(), 179);
         CRect client;
         dlg.GetClientRect(client);
+        EXPECT_EQ(client.Width(), 300);
+        EXPECT_EQ(client.Height(), 179);
         dlg.ClientToScreen(client);
         EXPECT_EQ(picture.left, client.left);
         EXPECT_EQ(picture.top, client.top);

@@ -265,6 +265,7 @@ public:
         m_picture.SizeToContent();
         CRect r;
         m_picture.GetWindowRect(&r);
+        CalcWindowRect(&r);
         SetWindowPos(nullptr, 0, 0, r.Width(), r.Height(), SWP_NOZORDER);
         CenterWindow();
         GetWindowRect(&window);
@@ -275,30 +276,89 @@ public:
     CRect window;
 };
 
-TEST(PaintTest, FourBitBitmapIsDrawnInHalfBlocksAndSizesItsWindow) {
+TEST(PaintTest, BitmapButtonShowsItsWholePictureInsideTheFrame) {
     DialogHarness h;
     h.Resources().Add(RT_BITMAP, "PIC", Dib4(48, 64, PictureIndex));
     SplashLike dlg;
-    std::vector<Cell> cells;
+    std::vector<Cell> column;  // the client area's first column, and the frame below it
     h.Input().Then([&] {
-        const int x0 = dlg.window.left / kCellWidthPx + 1;  // the client area
+        const int x0 = dlg.window.left / kCellWidthPx + 1;
         const int y0 = dlg.window.top / kCellHeightPx + 1;
-        for (int y = 0; y < 3; ++y) {
-            for (int x = 0; x < 4; ++x) cells.push_back(h.Screen().At(x0 + x, y0 + y));
-        }
-        h.Input().Click(x0 + 3, y0 + 1);  // anywhere on the picture
+        for (int y = 0; y < 5; ++y) column.push_back(h.Screen().At(x0, y0 + y));
+        h.Input().Click(x0 + 5, y0 + 3);  // the picture's last cell
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(dlg.loaded);
-    EXPECT_EQ(dlg.window.Width(), 48);
-    EXPECT_EQ(dlg.window.Height(), 64);
-    ASSERT_EQ(cells.size(), 12u);
-    for (int x = 0; x < 4; ++x) {
-        EXPECT_EQ(cells[static_cast<std::size_t>(x)], (Cell{U'▀', Color::Red, Color::Blue}));
+    EXPECT_EQ(dlg.window.Width(), 48 + 2 * kCellWidthPx);
+    EXPECT_EQ(dlg.window.Height(), 64 + 2 * kCellHeightPx);
+    ASSERT_EQ(column.size(), 5u);
+    EXPECT_EQ(column[0], (Cell{U'▀', Color::Red, Color::Blue}));
+    EXPECT_EQ(column[3], (Cell{U'█', Color::White, Color::White}));  // the picture's last row
+    EXPECT_EQ(column[4].ch, U'─');
+}
+
+// One cell of a picture, by what the screen can show.
+struct PictureCase {
+    const char* name;
+    int width, height;
+    std::function<std::optional<COLORREF>(int, int)> pixel;  // nullopt: transparent
+    ScreenCapabilities screen;
+    std::optional<Cell> cell;
+};
+
+Image Picture(int width, int height, const std::function<std::optional<COLORREF>(int, int)>& pixel) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::optional<COLORREF> c = pixel(x, y);
+            image.pixels.push_back(c.value_or(RGB(0, 0, 0)));
+            image.opaque.push_back(c ? 1 : 0);
+        }
     }
-    EXPECT_EQ(cells[4], (Cell{U'▀', Color::Grey, Color::Lime}));  // the checker averages to grey
-    EXPECT_EQ(cells[5], (Cell{U'▀', Color::Yellow, Color::Lime}));
-    EXPECT_EQ(cells[8].ch, U'─');  // the frame cuts the picture's bottom
+    return image;
+}
+
+TEST(PaintTest, PictureCellsShowWhatTheScreenCan) {
+    constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kNavy = RGB(0, 0, 128);
+    constexpr COLORREF kYellow = RGB(255, 255, 0), kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+    // The quadrants of a cell: upper left, upper right, lower left, lower right.
+    const auto quadrants = [](std::optional<COLORREF> ul, std::optional<COLORREF> ur, std::optional<COLORREF> ll,
+                              std::optional<COLORREF> lr) {
+        return [=](int x, int y) { return y < 8 ? (x < 4 ? ul : ur) : (x < 4 ? ll : lr); };
+    };
+    constexpr ScreenCapabilities kQuadrants{ColorDepth::Sixteen, true};
+    constexpr ScreenCapabilities kHalves{ColorDepth::Sixteen, false};
+    constexpr ScreenCapabilities kMono{ColorDepth::Mono, true};
+    const PictureCase cases[] = {
+        {"two colours in quadrants", 8, 16, quadrants(kRed, kBlue, kBlue, kBlue), kQuadrants,
+         Cell{U'▘', Color::Red, Color::Blue}},
+        {"the bright colour in front, where 8 colours keep brightness", 8, 16, quadrants(kNavy, kYellow, kYellow, kYellow),
+         kQuadrants, Cell{U'▟', Color::Yellow, Color::Navy}},
+        {"three colours: the nearest two", 8, 16, quadrants(kRed, kRed, kBlue, kNavy), kQuadrants,
+         Cell{U'▀', Color::Red, Color::Blue}},
+        {"one colour", 8, 16, quadrants(kRed, kRed, kRed, kRed), kQuadrants, Cell{U'█', Color::Red, Color::Red}},
+        {"a thin outline does not change a sample's colour", 8, 16,
+         [](int x, int y) { return x == 0 ? kBlack : y < 8 ? kWhite : kBlue; }, kQuadrants,
+         Cell{U'▀', Color::White, Color::Blue}},
+        {"half blocks: the colour most of each half has", 8, 16,
+         [](int x, int y) { return y < 8 ? (x < 3 ? kRed : kBlue) : kYellow; }, kHalves,
+         Cell{U'▀', Color::Blue, Color::Yellow}},
+        {"transparent quadrants show the cell's colour", 8, 16, quadrants(std::nullopt, kRed, std::nullopt, kRed),
+         kQuadrants, Cell{U'▐', Color::Red, Color::Silver}},
+        {"nothing opaque leaves the cell alone", 8, 16, quadrants(std::nullopt, std::nullopt, std::nullopt, std::nullopt),
+         kQuadrants, std::nullopt},
+        {"past the picture's right edge its last column repeats", 4, 16, [](int, int y) { return y < 8 ? kRed : kBlue; },
+         kQuadrants, Cell{U'▀', Color::Red, Color::Blue}},
+        {"mono on a dark ground: light is ink", 8, 16, quadrants(kBlack, kWhite, kYellow, kNavy), kMono,
+         Cell{U'▞', Color::White, Color::Black}},
+        {"mono on a light ground: dark is ink", 8, 16, quadrants(std::nullopt, kBlue, kWhite, kRed), kMono,
+         Cell{U'▐', Color::White, Color::Black}},
+    };
+    for (const PictureCase& c : cases) {
+        EXPECT_EQ(PictureCell(Picture(c.width, c.height, c.pixel), 0, 0, 0, 0, Color::Silver, c.screen), c.cell) << c.name;
+    }
 }
 
 TEST(PaintTest, MissingOrDamagedBitmapDrawsNothingAndDoesNotCrash) {
@@ -364,7 +424,7 @@ TEST(PaintTest, IconPrefersSixteenColoursAndKeepsItsTransparentPixels) {
     dlg.DoModal();
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells[0], (Cell{U' ', Color::Black, Color::Silver}));  // transparent half: background
-    EXPECT_EQ(cells[1], (Cell{U'▀', Color::Red, Color::Red}));
+    EXPECT_EQ(cells[1], (Cell{U'█', Color::Red, Color::Red}));
     EXPECT_FALSE(LoadIconImage(105).has_value());  // no such icon: nothing to draw
 }
 

@@ -93,6 +93,10 @@ void Canvas::Frame(int x0, int y0, int x1, int y1, std::uint8_t colour) {
 }
 
 void Canvas::Text(int x, int y, int scale, std::uint8_t colour, std::string_view text) {
+    Text(x, y, scale, scale, colour, text);
+}
+
+void Canvas::Text(int x, int y, int scaleX, int scaleY, std::uint8_t colour, std::string_view text) {
     for (char c : text) {
         const auto found = Font().find(c);
         if (found == Font().end()) {
@@ -101,11 +105,11 @@ void Canvas::Text(int x, int y, int scale, std::uint8_t colour, std::string_view
         for (int row = 0; row < kGlyphHeight; ++row) {
             for (int col = 0; col < kGlyphWidth; ++col) {
                 if (found->second[static_cast<std::size_t>(row)][col] != '#') continue;
-                Fill(x + col * scale, y + row * scale, x + col * scale + scale - 1, y + row * scale + scale - 1,
+                Fill(x + col * scaleX, y + row * scaleY, x + col * scaleX + scaleX - 1, y + row * scaleY + scaleY - 1,
                      colour);
             }
         }
-        x += kAdvance * scale;
+        x += kAdvance * scaleX;
     }
 }
 

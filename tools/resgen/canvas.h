@@ -25,8 +25,10 @@ public:
     void Dither(int x0, int y0, int x1, int y1, std::uint8_t a, std::uint8_t b);
     void Frame(int x0, int y0, int x1, int y1, std::uint8_t colour);
 
-    // Text with its top-left corner at (x, y); each font pixel becomes scale x scale.
+    // Text with its top-left corner at (x, y); each font pixel becomes scale x scale,
+    // or scaleX x scaleY pixels.
     void Text(int x, int y, int scale, std::uint8_t colour, std::string_view text);
+    void Text(int x, int y, int scaleX, int scaleY, std::uint8_t colour, std::string_view text);
     static int TextWidth(std::string_view text, int scale);
     static int TextHeight(int scale);
     // Text centred horizontally on the surface.
