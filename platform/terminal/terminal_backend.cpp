@@ -363,6 +363,14 @@ void TerminalBackend::Beep() {
     if (!impl_->restored) beep();
 }
 
+void TerminalBackend::DiscardPendingInput() {
+    if (!impl_->restored) flushinp();
+    decoder_.Discard();
+    std::erase_if(queue_, [](const InputEvent& e) {
+        return e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::Mouse;
+    });
+}
+
 void TerminalBackend::ReadWakePipe() {
     char bytes[64];
     bool woken = false;

@@ -120,6 +120,9 @@ public:
     // Safe from any thread: makes a pending or the next Wait return Kind::Wake.
     virtual void Wake() = 0;
     virtual void Beep() = 0;
+    // Drops the keyboard and mouse input that has arrived but not yet been handed out
+    // by Wait, a partly received key included. Wakes and resizes are kept.
+    virtual void DiscardPendingInput() = 0;
 };
 
 // The backend the window layer draws to and reads from. None until one is installed:

@@ -49,6 +49,7 @@ public:
     }
     void Wake() override {}
     void Beep() override {}
+    void DiscardPendingInput() override {}  // its keys come after the box is shown
 
 private:
     std::vector<Key> keys_;

@@ -199,6 +199,33 @@ TEST(TerminalBackend, ClosedTerminalEndsTheWait) {
     EXPECT_EQ(seen, "terminate " + std::to_string(SIGHUP));
 }
 
+// Input typed ahead is dropped: keys already decoded but not handed out, bytes still
+// in the tty (a partly sent escape sequence included). What is typed afterwards comes
+// through whole.
+TEST(TerminalBackend, DiscardDropsWhatWasTypedAhead) {
+    std::string reason;
+    std::vector<std::string> seen;
+    bool queued = false;
+    {
+        PtyTerminal pty;
+        ASSERT_TRUE(pty.ok());
+        auto terminal = TerminalBackend::Open(reason);
+        if (terminal) {
+            pty.Type("ab");
+            seen.push_back(Describe(terminal->Wait(std::nullopt)));  // 'b' is decoded and kept back
+            pty.Type("xy\x1b[");
+            pollfd in{STDIN_FILENO, POLLIN, 0};
+            queued = poll(&in, 1, 5000) == 1;  // the bytes have reached the tty
+            terminal->DiscardPendingInput();
+            pty.Type("z");
+            seen.push_back(Describe(terminal->Wait(std::nullopt)));
+        }
+    }
+    ASSERT_TRUE(reason.empty()) << reason;
+    EXPECT_TRUE(queued);
+    EXPECT_EQ(seen, (std::vector<std::string>{"key Char a", "key Char z"}));
+}
+
 TEST(TerminalBackend, RefusesWhatIsNotATerminal) {
     struct Case {
         const char* name;
