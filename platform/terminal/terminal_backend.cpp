@@ -216,6 +216,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& reason) {
     std::unique_ptr<TerminalBackend> backend(new TerminalBackend(std::move(impl)));
     Impl& self = *backend->impl_;
     g_active = backend.get();
+    // Every wait of the program, not only ours, ends when the terminal goes away.
+    WatchForHangup(STDIN_FILENO);
     static bool at_exit_registered = false;
     if (!at_exit_registered) at_exit_registered = std::atexit(RestoreAtExit) == 0;
     self.cleanup_token = AddTerminationCleanup([] {
@@ -287,6 +289,7 @@ TerminalBackend::~TerminalBackend() {
 void TerminalBackend::Restore() {
     if (impl_->restored) return;
     impl_->restored = true;
+    WatchForHangup(-1);
     if (impl_->cursor_state != 1) curs_set(1);
     endwin();
     if (impl_->have_saved_tty) tcsetattr(STDIN_FILENO, TCSADRAIN, &impl_->saved_tty);
@@ -435,10 +438,11 @@ int TerminalBackend::DrainTerminal() {
 }
 
 void TerminalBackend::OnTerminalHangup() {
-    // The terminal is gone (its window closed): end as if SIGHUP had come, which it
-    // usually does as well. Stop watching the dead descriptor so nothing spins on it.
+    // The terminal is gone (its window closed): a stop request, as if SIGHUP had come,
+    // which it often does not when we are not the session leader. Stop watching the
+    // dead descriptor so nothing spins on it.
     impl_->terminal_open = false;
-    std::raise(SIGHUP);
+    RequestStop(SIGHUP);
 }
 
 InputEvent TerminalBackend::Wait(std::optional<std::uint64_t> deadline_ms) {
@@ -468,13 +472,13 @@ InputEvent TerminalBackend::Wait(std::optional<std::uint64_t> deadline_ms) {
         // jump to the deadline instead of sleeping.
         const bool virtual_clock = clock.IsVirtual() && timeout > 0;
 
-        pollfd fds[3] = {
+        pollfd fds[2] = {
             // After Restore a read would take the terminal back: leave it alone.
             {impl_->terminal_open && !impl_->restored ? STDIN_FILENO : -1, POLLIN, 0},
             {impl_->wake_pipe[0], POLLIN, 0},
-            {TerminationFd(), POLLIN, 0},
         };
-        const int ready = poll(fds, 3, virtual_clock ? 0 : timeout);
+        const int ready = PollOrStop(fds, virtual_clock ? 0 : timeout);
+        if (ready == kStopRequested) continue;  // reported at the top of the loop
         if (ready < 0) {
             if (errno == EINTR) continue;
             return InputEvent{};  // cannot wait at all: report the timeout, never spin
@@ -486,7 +490,6 @@ InputEvent TerminalBackend::Wait(std::optional<std::uint64_t> deadline_ms) {
             queue_.insert(queue_.end(), events.begin(), events.end());
             continue;
         }
-        if (fds[2].revents & POLLIN) continue;  // reported at the top of the loop
         if (fds[1].revents & POLLIN) ReadWakePipe();
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             OnTerminalHangup();

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -224,6 +225,25 @@ TEST(TerminalBackend, DiscardDropsWhatWasTypedAhead) {
     ASSERT_TRUE(reason.empty()) << reason;
     EXPECT_TRUE(queued);
     EXPECT_EQ(seen, (std::vector<std::string>{"key Char a", "key Char z"}));
+}
+
+// The terminal's hang-up is a stop request for every wait of the program, not only
+// the backend's own: the router's restart pause ends at once and the terminal is
+// given back, though no SIGHUP reaches the process.
+TEST(TerminalBackendDeathTest, HangUpEndsThePauseAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PtyTerminal pty;
+            std::string reason;
+            auto terminal = TerminalBackend::Open(reason);
+            if (!terminal) std::exit(3);
+            AddTerminationCleanup([] { std::fputs("cleanups ran\n", stderr); });
+            pty.HangUp();
+            RealClock().SleepMs(60000);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGHUP), "cleanups ran");
 }
 
 TEST(TerminalBackend, RefusesWhatIsNotATerminal) {
