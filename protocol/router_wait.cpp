@@ -11,13 +11,18 @@ bool IsFromRouter(const sockaddr_in& sender, const sockaddr_in& peer, bool match
     return !match_port || sender.sin_port == peer.sin_port;
 }
 
-bool ReceiveFromRouter(SOCKET sock, sockaddr_in& peer, char* buffer, std::size_t size, bool match_port) {
+std::uint64_t ReplyDeadline() { return CurrentClock().NowMs() + kReplyWaitMs; }
+
+bool ReceiveFromRouter(SOCKET sock, sockaddr_in& peer, char* buffer, std::size_t size, bool match_port,
+                       std::uint64_t deadline) {
     Clock& clock = CurrentClock();
-    const std::uint64_t deadline = clock.NowMs() + kReplyWaitMs;
+    int taken_at_deadline = 0;
     for (;;) {
+        std::memset(buffer, 0, size);
         const std::uint64_t now = clock.NowMs();
         const std::uint64_t left = deadline > now ? deadline - now : 0;
-        std::memset(buffer, 0, size);
+        // At the deadline the select below only looks at what is queued.
+        if (left == 0 && ++taken_at_deadline > kMaxTakenAtDeadline) return false;
         fd_set read_set;
         FD_ZERO(&read_set);
         FD_SET(sock, &read_set);
@@ -38,11 +43,7 @@ bool ReceiveFromRouter(SOCKET sock, sockaddr_in& peer, char* buffer, std::size_t
             peer = from;
             return true;
         }
-        // A stray datagram: keep waiting, but only until the original deadline.
-        if (clock.NowMs() >= deadline) {
-            std::memset(buffer, 0, size);
-            return false;
-        }
+        // A stray datagram: wait on, but only until the original deadline.
     }
 }
 
