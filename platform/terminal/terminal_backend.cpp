@@ -5,6 +5,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -461,11 +462,14 @@ InputEvent TerminalBackend::Wait(std::optional<std::uint64_t> deadline_ms) {
 
         std::uint64_t now = clock.NowMs();
         if (deadline_ms && now >= *deadline_ms) return InputEvent{};  // Timeout
-        std::optional<std::uint64_t> wake_at = deadline_ms;
-        if (auto esc = decoder_.Deadline(); esc && (!wake_at || *esc < *wake_at)) wake_at = esc;
+        // The earlier of the deadline and a pending ESC's; "never" is the largest time.
+        // (Comparing the optionals directly let the optimiser read the payload of an
+        // empty one first: harmless, but valgrind reports it as uninitialised.)
+        constexpr std::uint64_t kNever = UINT64_MAX;
+        const std::uint64_t wake_at = std::min(deadline_ms.value_or(kNever), decoder_.Deadline().value_or(kNever));
         int timeout = -1;
-        if (wake_at) {
-            const std::uint64_t left = *wake_at > now ? *wake_at - now : 0;
+        if (wake_at != kNever) {
+            const std::uint64_t left = wake_at > now ? wake_at - now : 0;
             timeout = left > static_cast<std::uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(left);
         }
         // A virtual clock only moves when we say so: look, and if nothing is there,
