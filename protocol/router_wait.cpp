@@ -11,18 +11,17 @@ bool IsFromRouter(const sockaddr_in& sender, const sockaddr_in& peer, bool match
     return !match_port || sender.sin_port == peer.sin_port;
 }
 
-std::uint64_t ReplyDeadline() { return CurrentClock().NowMs() + kReplyWaitMs; }
+RouterWait StartRouterWait() { return RouterWait{CurrentClock().NowMs() + kReplyWaitMs, 0}; }
 
 bool ReceiveFromRouter(SOCKET sock, sockaddr_in& peer, char* buffer, std::size_t size, bool match_port,
-                       std::uint64_t deadline) {
+                       RouterWait& wait) {
     Clock& clock = CurrentClock();
-    int taken_at_deadline = 0;
     for (;;) {
         std::memset(buffer, 0, size);
         const std::uint64_t now = clock.NowMs();
-        const std::uint64_t left = deadline > now ? deadline - now : 0;
+        const std::uint64_t left = wait.deadline_ms > now ? wait.deadline_ms - now : 0;
         // At the deadline the select below only looks at what is queued.
-        if (left == 0 && ++taken_at_deadline > kMaxTakenAtDeadline) return false;
+        if (left == 0 && ++wait.taken_at_deadline > kMaxTakenAtDeadline) return false;
         fd_set read_set;
         FD_ZERO(&read_set);
         FD_SET(sock, &read_set);

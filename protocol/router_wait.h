@@ -23,17 +23,23 @@ inline constexpr int kMaxTakenAtDeadline = 512;
 // `match_port`, the same port.
 bool IsFromRouter(const sockaddr_in& sender, const sockaddr_in& peer, bool match_port);
 
-// The deadline of a wait that starts now: kReplyWaitMs ahead on the current clock.
-std::uint64_t ReplyDeadline();
+// One wait for the router's answer, which may read several datagrams: its deadline,
+// and how many it has read since reaching it.
+struct RouterWait {
+    std::uint64_t deadline_ms = 0;
+    int taken_at_deadline = 0;
+};
 
-// Clears `buffer` and waits until `deadline_ms` for one datagram from the router,
-// reading at most `size` bytes of it (a longer one is cut). On arrival the sender
-// becomes `peer` and the result is true. A receive that fails leaves the buffer
-// cleared and `peer` unchanged and still counts as an arrival. A wait that reaches
-// its deadline first takes what is already queued on the socket, so an answer that
-// arrived with the deadline is not lost behind a stray datagram. False: nothing
-// usable came before the deadline.
+// A wait that starts now: its deadline kReplyWaitMs ahead on the current clock.
+RouterWait StartRouterWait();
+
+// Clears `buffer` and waits, within `wait`, for one datagram from the router, reading
+// at most `size` bytes of it (a longer one is cut). On arrival the sender becomes
+// `peer` and the result is true. A receive that fails leaves the buffer cleared and
+// `peer` unchanged and still counts as an arrival. A wait that reaches its deadline
+// first takes what is already queued on the socket, so an answer that arrived with the
+// deadline is not lost behind a stray datagram. False: nothing usable came in time.
 bool ReceiveFromRouter(SOCKET sock, sockaddr_in& peer, char* buffer, std::size_t size, bool match_port,
-                       std::uint64_t deadline_ms);
+                       RouterWait& wait);
 
 }  // namespace qx

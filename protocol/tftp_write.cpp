@@ -22,9 +22,9 @@ namespace {
 std::optional<TftpReply> AwaitReply(SOCKET sock, sockaddr_in& peer, char (&reply)[kTftpPacketSize],
                                     std::uint32_t block) {
     const bool data_phase = block != 0;  // the transfer port is known from here on
-    const std::uint64_t deadline = ReplyDeadline();
+    RouterWait wait = StartRouterWait();
     for (;;) {
-        if (!ReceiveFromRouter(sock, peer, reply, sizeof reply, data_phase, deadline)) return std::nullopt;
+        if (!ReceiveFromRouter(sock, peer, reply, sizeof reply, data_phase, wait)) return std::nullopt;
         const TftpReply verdict = JudgeTftpPacket(std::as_bytes(std::span(reply)), block);
         if (data_phase && (verdict == TftpReply::AckOfOtherBlock || verdict == TftpReply::Unexpected)) continue;
         return verdict;

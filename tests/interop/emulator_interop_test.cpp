@@ -4,7 +4,6 @@
 // case is its own ctest entry, so those run in parallel.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -108,9 +107,13 @@ const std::vector<FaultCase> kFaultCases = {
 
 // The count of DATA datagrams the emulator logs when the transfer ends, or -1.
 long DataDatagramsReceived(const std::string& log) {
-    static const std::regex kEnd(R"(transfer (complete|failed): .* \((\d+) DATA datagrams received\))");
-    std::smatch m;
-    return std::regex_search(log, m, kEnd) ? std::stol(m[2]) : -1;
+    const std::string kTail = " DATA datagrams received)";
+    const std::size_t tail = log.find(kTail);
+    const std::size_t open = tail == std::string::npos ? tail : log.rfind('(', tail);
+    if (open == std::string::npos) return -1;
+    const std::string digits = log.substr(open + 1, tail - open - 1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stol(digits);
 }
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }

@@ -7,6 +7,7 @@
 
 #include "app/result_codes.h"
 #include "platform/system/clock.h"
+#include "protocol/router_wait.h"
 #include "tests/protocol/tftp_test_support.h"
 
 namespace qx {
@@ -327,6 +328,61 @@ TEST_F(TftpWriteTest, DuplicatesAndUnexpectedDatagramsNeverMultiplyTheBlocksSent
         const Bytes& last = network.Sent().back().bytes;
         EXPECT_EQ(Bytes(last.begin(), last.begin() + 4), Data(1531, 0));
         EXPECT_EQ(last.size(), 4u + 218u);
+    }
+}
+
+// A peer that floods the socket faster than it is read: every wait finds a datagram
+// (one more millisecond passes with each), never one that counts.
+class FloodingNetwork final : public Network {
+public:
+    FloodingNetwork(VirtualClock& clock, Bytes datagram, Endpoint from)
+        : clock_(clock), datagram_(std::move(datagram)), from_(from) {}
+    int sends = 0;
+
+    int Socket() override { return 3; }
+    int SendTo(int, std::span<const std::byte> d, const Endpoint&) override {
+        ++sends;
+        return static_cast<int>(d.size());
+    }
+    WaitResult WaitReadable(int, std::uint64_t) override { return WaitResult::Readable; }
+    ReceiveResult RecvFrom(int, std::span<std::byte> buffer) override {
+        clock_.Advance(1);
+        std::copy(datagram_.begin(), datagram_.end(), buffer.begin());
+        return ReceiveResult{static_cast<int>(datagram_.size()), false, from_};
+    }
+    bool Close(int) override { return true; }
+
+private:
+    VirtualClock& clock_;
+    Bytes datagram_;
+    Endpoint from_;
+};
+
+// Such a flood cannot hold a wait past its deadline: at the deadline the wait reads at
+// most kMaxTakenAtDeadline more, then counts a timeout, in either phase.
+TEST_F(TftpWriteTest, AFloodCannotHoldAWaitPastItsDeadline) {
+    struct Case {
+        const char* name;
+        bool data_phase;
+        Bytes datagram;
+        Endpoint from;
+    };
+    const Case cases[] = {
+        {"unexpected opcodes from the transfer port in the data phase", true, Unexpected(), kTransfer},
+        {"ACKs of another block in the data phase", true, Ack(0), kTransfer},
+        {"strays from another host during the write request", false, Ack(0), kOtherHost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock fresh;
+        ScopedClock scoped(fresh);
+        FloodingNetwork network(fresh, c.datagram, c.from);
+        ScopedNetwork scoped_network(network);
+        if (c.data_phase) StartDataPhase(1); else { SetImage(1); peer_ = ToSockaddr(kRouter); }
+        EXPECT_EQ(TftpWriteSlice(job_, 3, peer_), SLICE_FAILED);
+        EXPECT_EQ(job_.result, IDS_DL_TIMEOUT);
+        EXPECT_EQ(network.sends, 6);
+        EXPECT_EQ(fresh.NowMs(), 6u * (kReplyWaitMs + kMaxTakenAtDeadline));
     }
 }
 
