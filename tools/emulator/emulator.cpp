@@ -411,8 +411,9 @@ Emulator::AckOutcome Emulator::Answer(Transfer& t, std::uint32_t block) {
         Put16(odd, wire);
         SendOrSchedule(t.socket, t.client, odd, delay, nullptr);
     }
-    if (twice) Log(where + ": " + what + " sent twice");
-    else if (block == 0) Log(where + ": " + what + " sent");
+    const std::string how = delay > 0 ? " held back" : " sent";
+    if (twice) Log(where + ": " + what + how + ", twice");
+    else if (block == 0) Log(where + ": " + what + how);
     if (delay == 0) return AckOutcome::Sent;
     if (closes) t.closeWhenSent = true;
     return AckOutcome::Scheduled;
