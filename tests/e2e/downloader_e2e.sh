@@ -206,12 +206,7 @@ wait_log() {
 # nothing more.
 stop_in_pause() {
     emulator
-    start main
-    past_splash
-    key Enter
-    target 127.0.0.2 ""
-    see "$(confirm_of 127.0.0.2)" || exit 1
-    key Enter
+    confirmed_download ""
     see "$PREPARING" 10 preparing || exit 1
     wait_log "command reply to" || exit 1
     local sent_at elapsed
@@ -253,6 +248,17 @@ target() {
         type_text "$2"
         see "${2//?/*}" || exit 1
     fi
+    key Enter
+}
+
+# confirmed_download PASSWORD: the program from its start to a download to 127.0.0.2
+# with PASSWORD, its confirmation answered with OK.
+confirmed_download() {
+    start main
+    past_splash
+    key Enter
+    target 127.0.0.2 "$1"
+    see "$(confirm_of 127.0.0.2)" || exit 1
     key Enter
 }
 
@@ -384,12 +390,7 @@ typed-ahead-question)
     # Enter pressed while the router is being asked (its reply comes 3 s late) must not
     # answer the version question that follows: the question stays, nothing is written.
     emulator --version 1.03 --reply-delay 3000
-    start main
-    past_splash
-    key Enter
-    target 127.0.0.2 ""
-    see "$(confirm_of 127.0.0.2)" || exit 1
-    key Enter
+    confirmed_download ""
     see "$PREPARING" 10 preparing || exit 1
     key Enter
     see "これからﾀﾞｳﾝﾛｰﾄﾞするﾌｧｰﾑｳｪｱは" 15 version-question || exit 1
@@ -409,12 +410,7 @@ typed-ahead-question)
 typed-ahead-timeout)
     # Space pressed while a silent router is awaited must not dismiss the timeout message.
     emulator --reply silent
-    start main
-    past_splash
-    key Enter
-    target 127.0.0.2 pw
-    see "$(confirm_of 127.0.0.2)" || exit 1
-    key Enter
+    confirmed_download pw
     see "$PREPARING" 10 preparing || exit 1
     key Space
     see "\"127.0.0.2\"のQX210-NODEへのダウンロード中にタイムアウト" 12 timeout || exit 1
@@ -436,12 +432,7 @@ hangup-in-transfer)
     # not the session leader): the transfer must stop at once. The emulator takes one
     # block every 20 ms, so half a second lets at most 26 more blocks through.
     emulator --ack-delay 20
-    start main
-    past_splash
-    key Enter
-    target 127.0.0.2 ""
-    see "$(confirm_of 127.0.0.2)" || exit 1
-    key Enter
+    confirmed_download ""
     wait_log ": DATA 100 (" || exit 1
     before=$(data_count)
     "${T[@]}" kill-window -t e2e:main

@@ -2,17 +2,14 @@
 // request ends a wait at once through the cleanups and keeps anything more from going out.
 #include <gtest/gtest.h>
 
-#include <pty.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 
 #include "platform/sockets/winsock.h"
 #include "platform/system/clock.h"
 #include "platform/system/termination.h"
+#include "platform/testing/stop_requests.h"
 #include "tests/protocol/loopback_responder.h"
 
 namespace qx {
@@ -39,38 +36,7 @@ TEST(PosixNetwork, WaitWithAVirtualClockJumpsToTheDeadline) {
 // A stop request, a signal or the hang-up of the watched terminal, ends a socket wait
 // at once: the cleanups run and the process ends by the signal.
 TEST(PosixNetworkDeathTest, AStopRequestEndsAWaitAndRestoresAtOnce) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    struct Case {
-        const char* name;
-        std::function<void()> stop;
-        int signal;
-    };
-    const Case cases[] = {
-        {"SIGTERM pending before the wait", [] { std::raise(SIGTERM); }, SIGTERM},
-        {"the terminal hung up",
-         [] {
-             int master = -1;
-             int slave = -1;
-             if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::abort();
-             WatchForHangup(slave);
-             close(master);
-         },
-         SIGHUP},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EXIT(
-            {
-                InstallTerminationHandlers();
-                AddTerminationCleanup([] { std::fputs("cleanups ran\n", stderr); });
-                const SOCKET sock = socket(AF_INET, SOCK_DGRAM, 0);
-                c.stop();
-                WaitOn(sock, 20);
-                std::fputs("the wait ran out\n", stderr);
-                std::exit(0);
-            },
-            ::testing::KilledBySignal(c.signal), "cleanups ran");
-    }
+    ExpectEveryStopRequestEndsAtOnce([] { WaitOn(socket(AF_INET, SOCK_DGRAM, 0), 20); });
 }
 
 // A stop request that comes between two waits still stops what would go out next.
