@@ -262,12 +262,16 @@ confirmed_download() {
     key Enter
 }
 
-# download_to NAME [held]: confirm, see success, end the program. With "held" the
-# emulator holds back an ACK long enough for the writing status to be looked at.
+# download_to NAME [HELD]: confirm, see success, end the program. HELD: the block
+# whose ACK the emulator holds back (--late-ack); the writing status must show while
+# it is still held.
 download_to() {
     see "$(confirm_of "$1")" 10 confirm || exit 1
     key Enter
-    [[ "${2:-}" != held ]] || see "$WRITING" 15 writing
+    if [[ -n "${2:-}" ]]; then
+        see "$WRITING" 15 writing
+        ! grep -q "late ACK $2 sent" "$work/emulator.log" || fail "the writing status showed only after ACK $2"
+    fi
     see "$SUCCEEDED" 30 succeeded || exit 1
     key Enter
     expect_exit 0
@@ -287,7 +291,7 @@ full-run)
     type_text demo
     see "****" 10 password || exit 1
     key Enter
-    download_to QX210-NODE held
+    download_to QX210-NODE 0
     expect_image
     expect_data 1531
     ;;
