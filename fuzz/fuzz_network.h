@@ -8,6 +8,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -39,6 +40,12 @@ public:
         sent_.assign(datagram.begin(), datagram.end());
         lastTo_ = to;
         ++sends_;
+        if (sent_.size() >= 4 && sent_[1] == std::byte{3}) {
+            const unsigned block = (std::to_integer<unsigned>(sent_[2]) << 8) | std::to_integer<unsigned>(sent_[3]);
+            dataSendsOfBlock_ = sends_ > 1 && block == lastDataBlock_ ? dataSendsOfBlock_ + 1 : 1;
+            lastDataBlock_ = block;
+            mostDataSendsOfOneBlock_ = std::max(mostDataSendsOfOneBlock_, dataSendsOfBlock_);
+        }
         return static_cast<int>(datagram.size());
     }
 
@@ -105,6 +112,8 @@ public:
     const std::vector<std::byte>& LastSent() const { return sent_; }
     Endpoint LastDestination() const { return lastTo_; }
     unsigned Sends() const { return sends_; }
+    // The most times one DATA block went out in a row.
+    unsigned MostSendsOfOneBlock() const { return mostDataSendsOfOneBlock_; }
 
 private:
     static constexpr std::uint16_t transferPort_ = 40000;
@@ -116,6 +125,9 @@ private:
     std::vector<Delivered> delivered_;
     Endpoint lastTo_;
     unsigned sends_ = 0;
+    unsigned lastDataBlock_ = 0;
+    unsigned dataSendsOfBlock_ = 0;
+    unsigned mostDataSendsOfOneBlock_ = 0;
 };
 
 }  // namespace qx::fuzz

@@ -16,6 +16,7 @@
 #include "platform/windows/message_box.h"
 #include "protocol/download_mode.h"
 #include "protocol/firmware_version.h"
+#include "protocol/router_wait.h"
 #include "res/resource_ids.h"
 
 using namespace qx;
@@ -71,14 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (ntohl(peer.sin_addr.s_addr) != fuzz::kRouter) fuzz::Violation("the peer left the router's address");
 
     // Independent reading: the first reply from the router (a failed receive reads as
-    // an empty one from the router) before the 5-second deadline.
+    // an empty one from the router), up to the 5-second deadline; what is queued at the
+    // deadline is still taken, but only so much of it.
     const fuzz::FuzzNetwork::Delivered* judged = nullptr;
+    int atDeadline = 0;
     for (const auto& d : network.DeliveredDatagrams()) {
+        if (d.atMs >= kReplyWaitMs && ++atDeadline > kMaxTakenAtDeadline)
+            fuzz::Violation("the wait read on long past its deadline");
         if (d.failed || d.from.address == fuzz::kRouter) {
             judged = &d;
             break;
         }
-        if (d.atMs >= 5000) break;  // a stray at the deadline ends the wait
     }
     std::int32_t expected = 0;
     int questions = 0;

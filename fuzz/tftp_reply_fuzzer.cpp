@@ -2,7 +2,8 @@
 // small image run slice by slice while the fuzzer decides every reply. Besides the
 // sanitizers' checks (no read past the 516-byte buffers, no stray write) it checks
 // that the job stays consistent, every DATA block carries the right image bytes, the
-// transfer port never changes once DATA flows, and a run ends with a known result.
+// transfer port never changes once DATA flows, no reply makes a block go out more than
+// once per wait, and a run ends with a known result.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstring>
@@ -42,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         SliceOutcome outcome = TftpWriteSlice(job, sock, peer);
         if (job.bytesSent > job.imageSize) fuzz::Violation("more bytes sent than the image holds");
         if (job.imageCursor != image.data() + job.bytesSent) fuzz::Violation("cursor and byte count disagree");
+        // Whatever arrives, a block goes out once per wait: six times at most.
+        if (network.MostSendsOfOneBlock() > 1 + kDataRetryLimit) fuzz::Violation("a DATA block was sent more than six times");
 
         const auto& last = network.LastSent();
         if (network.Sends() > sendsBefore && last.size() >= 4 && last[1] == std::byte{3}) {

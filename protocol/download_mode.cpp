@@ -74,7 +74,9 @@ bool RequestDownloadMode(DownloadJob& job, SOCKET sock, sockaddr_in& peer) {
     // One byte more than a reply can fill, so the version text at its end is always
     // terminated, even when the router filled all 256 bytes.
     char reply[kReplyBufferSize + 1] = {};
-    if (!ReceiveFromRouter(sock, peer, reply, kReplyBufferSize, false)) return Fail(job, ProtocolFailure::CommandNoReply);
+    RouterWait wait = StartRouterWait();
+    if (!ReceiveFromRouter(sock, peer, reply, kReplyBufferSize, false, wait))
+        return Fail(job, ProtocolFailure::CommandNoReply);
 
     switch (JudgeModeReplyStatus(std::as_bytes(std::span(reply, kReplyBufferSize)))) {
         case ModeReply::Accepted:

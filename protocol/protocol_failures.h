@@ -15,7 +15,7 @@ enum class ProtocolFailure {
     NoAck,                // a packet went unacknowledged through all its sends
     RequestWrongBlock,    // the write request drew acknowledgements of other blocks
     ErrorPacket,          // the server sent a TFTP ERROR
-    EndlessUnexpected,    // too many replies that were not ACK or ERROR, or failed receives
+    EndlessUnexpected,    // the write request drew too many replies that were not ACK or ERROR
 };
 
 std::int32_t ResultCodeFor(ProtocolFailure failure);

@@ -11,13 +11,17 @@ bool IsFromRouter(const sockaddr_in& sender, const sockaddr_in& peer, bool match
     return !match_port || sender.sin_port == peer.sin_port;
 }
 
-bool ReceiveFromRouter(SOCKET sock, sockaddr_in& peer, char* buffer, std::size_t size, bool match_port) {
+RouterWait StartRouterWait() { return RouterWait{CurrentClock().NowMs() + kReplyWaitMs, 0}; }
+
+bool ReceiveFromRouter(SOCKET sock, sockaddr_in& peer, char* buffer, std::size_t size, bool match_port,
+                       RouterWait& wait) {
     Clock& clock = CurrentClock();
-    const std::uint64_t deadline = clock.NowMs() + kReplyWaitMs;
     for (;;) {
-        const std::uint64_t now = clock.NowMs();
-        const std::uint64_t left = deadline > now ? deadline - now : 0;
         std::memset(buffer, 0, size);
+        const std::uint64_t now = clock.NowMs();
+        const std::uint64_t left = wait.deadline_ms > now ? wait.deadline_ms - now : 0;
+        // At the deadline the select below only looks at what is queued.
+        if (left == 0 && ++wait.taken_at_deadline > kMaxTakenAtDeadline) return false;
         fd_set read_set;
         FD_ZERO(&read_set);
         FD_SET(sock, &read_set);
@@ -38,11 +42,7 @@ bool ReceiveFromRouter(SOCKET sock, sockaddr_in& peer, char* buffer, std::size_t
             peer = from;
             return true;
         }
-        // A stray datagram: keep waiting, but only until the original deadline.
-        if (clock.NowMs() >= deadline) {
-            std::memset(buffer, 0, size);
-            return false;
-        }
+        // A stray datagram: wait on, but only until the original deadline.
     }
 }
 

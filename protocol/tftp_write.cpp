@@ -12,39 +12,50 @@ namespace qx {
 
 namespace {
 
-struct RetryRules {
-    int timeout_limit;
-    int other_ack_limit;
-    ProtocolFailure other_ack_failure;
-};
+// Waits up to kReplyWaitMs for the answer to the packet just sent. In the data phase an
+// ACK of another block (a duplicate, or a late one of the previous block) and a
+// datagram with an unexpected opcode are dropped like a stray one and the wait goes on
+// to the same deadline: answering them with the current block again would put a
+// second copy of every later block in flight, and duplicates would multiply until the
+// retry limit ends a healthy transfer (RFC 1123 section 4.2.3.1). A lost block is sent
+// again when its wait runs out. Empty: nothing that counts came in time.
+std::optional<TftpReply> AwaitReply(SOCKET sock, sockaddr_in& peer, char (&reply)[kTftpPacketSize],
+                                    std::uint32_t block) {
+    const bool data_phase = block != 0;  // the transfer port is known from here on
+    RouterWait wait = StartRouterWait();
+    for (;;) {
+        if (!ReceiveFromRouter(sock, peer, reply, sizeof reply, data_phase, wait)) return std::nullopt;
+        const TftpReply verdict = JudgeTftpPacket(std::as_bytes(std::span(reply)), block);
+        if (data_phase && (verdict == TftpReply::AckOfOtherBlock || verdict == TftpReply::Unexpected)) continue;
+        return verdict;
+    }
+}
 
-constexpr RetryRules kRequestRules{kRequestTimeoutLimit, kRequestOtherAckLimit, ProtocolFailure::RequestWrongBlock};
-constexpr RetryRules kDataRules{kDataRetryLimit, kDataRetryLimit, ProtocolFailure::NoAck};
-
-// Sends `packet` until the server acknowledges `block`. The peer's port is fixed once
-// the transfer port is known (every block after the write request).
+// Sends `packet` until the server acknowledges `block`: 0 for the write request, else
+// a DATA block. No answer within a wait counts a retry and sends the packet again.
+// Only the write request is sent again for an ACK of another block (counted) or an
+// unexpected reply (not counted, but bounded); the data phase never sees those.
 std::optional<ProtocolFailure> ExchangeUntilAck(SOCKET sock, sockaddr_in& peer, const char* packet,
-                                                std::size_t length, std::uint32_t block, const RetryRules& rules) {
-    const bool match_port = block != 0;
+                                                std::size_t length, std::uint32_t block) {
     int retries = 0;
     int uncounted = 0;
     char reply[kTftpPacketSize];
     for (;;) {
         // A failed send is not looked at: it shows up as a timeout.
         sendto(sock, packet, static_cast<int>(length), 0, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
-        if (!ReceiveFromRouter(sock, peer, reply, sizeof reply, match_port)) {
-            if (++retries <= rules.timeout_limit) continue;
+        const std::optional<TftpReply> verdict = AwaitReply(sock, peer, reply, block);
+        if (!verdict) {
+            if (++retries <= (block == 0 ? kRequestTimeoutLimit : kDataRetryLimit)) continue;
             return ProtocolFailure::NoAck;
         }
-        switch (JudgeTftpPacket(std::as_bytes(std::span(reply)), block)) {
+        switch (*verdict) {
             case TftpReply::AckOfBlock:
                 return std::nullopt;
-            case TftpReply::AckOfOtherBlock:
-                // Also a late ACK of the previous block: the current one goes out again.
-                if (++retries <= rules.other_ack_limit) continue;
-                return rules.other_ack_failure;
             case TftpReply::Error:
                 return ProtocolFailure::ErrorPacket;
+            case TftpReply::AckOfOtherBlock:
+                if (++retries <= kRequestOtherAckLimit) continue;
+                return ProtocolFailure::RequestWrongBlock;
             case TftpReply::Unexpected:
             case TftpReply::Stray:
                 if (++uncounted <= kMaxUncountedResends) continue;
@@ -60,7 +71,7 @@ std::optional<ProtocolFailure> RequestPhase(SOCKET sock, sockaddr_in& peer) {
     std::memcpy(request + 2, kFirmwareFileName, sizeof kFirmwareFileName);  // with its NUL
     std::memcpy(request + 2 + sizeof kFirmwareFileName, kTransferMode, sizeof kTransferMode);
     static_assert(2 + sizeof kFirmwareFileName + sizeof kTransferMode + 1 == kWriteRequestSize);
-    return ExchangeUntilAck(sock, peer, request, sizeof request, 0, kRequestRules);
+    return ExchangeUntilAck(sock, peer, request, sizeof request, 0);
 }
 
 SliceOutcome Fail(DownloadJob& job, ProtocolFailure failure) {
@@ -112,7 +123,7 @@ SliceOutcome TftpWriteSlice(DownloadJob& job, SOCKET sock, sockaddr_in& peer) {
         job.imageCursor += n;
         job.bytesSent += n;
 
-        if (auto failure = ExchangeUntilAck(sock, peer, packet, kTftpHeaderSize + n, job.blockNumber, kDataRules))
+        if (auto failure = ExchangeUntilAck(sock, peer, packet, kTftpHeaderSize + n, job.blockNumber))
             return Fail(job, *failure);
         ++job.blockNumber;
     }

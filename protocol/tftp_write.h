@@ -27,16 +27,18 @@ inline constexpr char kTransferMode[] = "octet";
 inline constexpr std::size_t kWriteRequestSize = 14;
 // Blocks per slice: 25,600 bytes, so the progress bar moves at least that often.
 inline constexpr int kBlocksPerSlice = 50;
-// A packet is sent again while its count of timeouts and acknowledgements of other
-// blocks stays at or below these limits.
+// The write request is sent again while its count of timeouts and acknowledgements of
+// other blocks stays at or below these limits; a DATA block while its count of
+// timeouts does. In the data phase an acknowledgement of another block and an
+// unexpected reply are dropped without an answer: they neither count nor resend.
 inline constexpr int kRequestTimeoutLimit = 5;
 inline constexpr int kRequestOtherAckLimit = 2;
 inline constexpr int kDataRetryLimit = 5;
-// Replies that are neither ACK nor ERROR, and receives that fail, make the packet go
-// out again without counting a retry. A peer that answers every packet that way (or
-// a port that rejects each datagram at once) would keep a slice sending forever, so
-// one packet is resent at most this many times for such reasons before the transfer
-// gives up as if unanswered.
+// Replies to the write request that are neither ACK nor ERROR, and receives that fail,
+// make the request go out again without counting a retry. A server that answers every
+// request that way (or a port that rejects each datagram at once) would keep the slice
+// sending forever, so the request is resent at most this many times for such reasons
+// before the transfer gives up as if unanswered.
 inline constexpr int kMaxUncountedResends = 50;
 
 // Number of DATA blocks for an image: always one more than the whole blocks, so the

@@ -89,6 +89,9 @@ LRESULT CProgressDlg::OnDownloadStart(WPARAM, LPARAM) {
 
     AfxFormatString1(status, IDS_DL_WRITING, job.host);
     m_statusText.SetWindowText(status);
+    // As for the preparing text: the first slice may wait 30 seconds for a server
+    // that does not answer, and the user must see that the writing has begun.
+    UpdateWindow();
 
     HRSRC found = FindResource(nullptr, MAKEINTRESOURCE(IDR_FIRMWARE), kResourceTypeBin);
     if (!found) {

@@ -33,6 +33,8 @@ int PosixNetwork::Socket() {
 }
 
 int PosixNetwork::SendTo(int socket, std::span<const std::byte> datagram, const Endpoint& to) {
+    // After a stop request nothing more goes out, even when it came between two waits.
+    if (TerminationPending()) FinishTermination();
     const sockaddr_in address = ToSockaddr(to);
     ssize_t sent;
     do {
@@ -49,16 +51,15 @@ WaitResult PosixNetwork::WaitReadable(int socket, std::uint64_t deadline_ms) {
         const std::uint64_t left = deadline_ms > now ? deadline_ms - now : 0;
         const int timeout =
             clock.IsVirtual() ? 0 : static_cast<int>(std::min<std::uint64_t>(left, INT_MAX));
-        pollfd fds[2] = {{socket, POLLIN, 0}, {TerminationFd(), POLLIN, 0}};
-        const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
-        const int ready = ::poll(fds, count, timeout);
+        pollfd fd{socket, POLLIN, 0};
+        const int ready = PollOrStop({&fd, 1}, timeout);
+        if (ready == kStopRequested) FinishTermination();
         if (ready < 0) {
             if (errno == EINTR) continue;
             return WaitResult::Failed;
         }
-        if (count == 2 && (fds[1].revents & POLLIN)) FinishTermination();
-        if (fds[0].revents & POLLNVAL) return WaitResult::Failed;
-        if (fds[0].revents & (POLLIN | POLLERR)) return WaitResult::Readable;
+        if (fd.revents & POLLNVAL) return WaitResult::Failed;
+        if (fd.revents & (POLLIN | POLLERR)) return WaitResult::Readable;
         if (clock.IsVirtual()) {
             // Nothing is waiting: a virtual clock jumps to the deadline.
             static_cast<VirtualClock&>(clock).AdvanceTo(deadline_ms);

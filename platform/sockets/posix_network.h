@@ -1,6 +1,7 @@
 // The real network: UDP over IPv4 with POSIX sockets. Waits use poll() with the time
-// left until the deadline and also watch TerminationFd(), so a SIGTERM that arrives
-// during a transfer restores the terminal at once instead of after the timeout.
+// left until the deadline and also watch for a stop request (PollOrStop), so a signal
+// or a closed terminal during a transfer restores the terminal and ends the process at
+// once instead of after the timeout; after a stop request nothing more is sent.
 #pragma once
 
 #include "platform/sockets/network.h"

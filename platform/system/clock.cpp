@@ -1,8 +1,11 @@
 #include "platform/system/clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <climits>
+
+#include "platform/system/termination.h"
 
 namespace qx {
 
@@ -13,7 +16,11 @@ std::uint64_t RealClock::NowMs() {
 }
 
 void RealClock::SleepMs(std::uint32_t ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    const std::uint64_t end = NowMs() + ms;
+    for (std::uint64_t now = NowMs(); now < end; now = NowMs()) {
+        const int left = static_cast<int>(std::min<std::uint64_t>(end - now, INT_MAX));
+        if (PollOrStop({}, left) == kStopRequested) FinishTermination();
+    }
 }
 
 std::uint64_t VirtualClock::NowMs() {

@@ -16,6 +16,8 @@ public:
     // Milliseconds since an arbitrary origin; never goes backwards.
     virtual std::uint64_t NowMs() = 0;
     // Blocks the calling thread for `ms` milliseconds (the virtual clock just advances).
+    // The real clock's sleep watches for a stop request like every other wait and
+    // ends the process through FinishTermination when one comes.
     virtual void SleepMs(std::uint32_t ms) = 0;
     // True for a clock whose time is moved by the program itself. Backends that would
     // otherwise block in the kernel advance such a clock to their deadline instead.

@@ -1,11 +1,11 @@
 #include "platform/system/termination.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
-#include <poll.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -15,18 +15,18 @@ namespace qx {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+std::atomic<int> g_hangup_fd{-1};
 std::mutex g_mutex;
 std::vector<std::pair<int, std::function<void()>>> g_cleanups;
 int g_next_token = 1;
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Most descriptors a caller of PollOrStop passes; the stop sources come on top.
+constexpr std::size_t kMaxPolled = 6;
 
-extern "C" void OnTerminationSignal(int signal) {
-    const int saved = errno;
-    const unsigned char byte = static_cast<unsigned char>(signal);
-    [[maybe_unused]] ssize_t ignored = write(g_pipe[1], &byte, 1);
-    errno = saved;
-}
+extern "C" void OnTerminationSignal(int signal) { RequestStop(signal); }
+
+bool HungUp(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; }
 
 }  // namespace
 
@@ -51,6 +51,46 @@ bool TerminationPending() {
     if (g_pipe[0] < 0) return false;
     pollfd fd{g_pipe[0], POLLIN, 0};
     return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
+}
+
+void RequestStop(int signal) {
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    if (g_pipe[1] >= 0) {
+        [[maybe_unused]] ssize_t ignored = write(g_pipe[1], &byte, 1);
+    }
+    errno = saved;
+}
+
+void WatchForHangup(int fd) { g_hangup_fd.store(fd); }
+
+int PollOrStop(std::span<pollfd> fds, int timeout_ms) {
+    if (fds.size() > kMaxPolled) {
+        errno = EINVAL;
+        return -1;
+    }
+    pollfd all[kMaxPolled + 2];
+    std::size_t n = 0;
+    for (const pollfd& fd : fds) all[n++] = fd;
+    const std::size_t stop_at = n;
+    all[n++] = {g_pipe[0], POLLIN, 0};
+    // No events asked: poll reports a hang-up whatever it is asked for.
+    all[n++] = {g_hangup_fd.load(), 0, 0};
+    const int ready = poll(all, n, timeout_ms);
+    if (ready < 0) return -1;
+    if (HungUp(all[stop_at + 1].revents)) {
+        // Once is enough: the request stays pending until the process ends.
+        g_hangup_fd.store(-1);
+        RequestStop(SIGHUP);
+        return kStopRequested;
+    }
+    if (all[stop_at].revents & POLLIN) return kStopRequested;
+    int count = 0;
+    for (std::size_t i = 0; i < stop_at; ++i) {
+        fds[i].revents = all[i].revents;
+        if (all[i].revents != 0) ++count;
+    }
+    return count;
 }
 
 int AddTerminationCleanup(std::function<void()> cleanup) {

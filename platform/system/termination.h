@@ -1,11 +1,16 @@
-// Ending the process on SIGINT, SIGTERM and SIGHUP without leaving the terminal
-// broken. The handlers only write the signal number to a pipe; whoever sleeps in the
-// kernel (the UI loop's poll, a socket wait) also watches TerminationFd() and, when it
-// becomes readable, calls FinishTermination(), which runs the registered cleanups in
-// reverse order and then ends the process by the same signal.
+// Ending the process on a stop request without leaving the terminal broken. A stop
+// request is SIGINT, SIGTERM or SIGHUP, or the hang-up of the terminal (a closed
+// terminal window does not always bring our process a SIGHUP). The signal handlers only
+// write the signal number to a pipe, and a hang-up is recorded there as a SIGHUP. Every
+// wait of the program (the UI loop's poll, socket waits, the pause) waits through
+// PollOrStop, so a stop request ends it at once; then FinishTermination runs the
+// registered cleanups in reverse order and ends the process by the same signal.
 #pragma once
 
+#include <poll.h>
+
 #include <functional>
+#include <span>
 
 namespace qx {
 
@@ -15,10 +20,27 @@ bool InstallTerminationHandlers();
 // The read end of the pipe, or -1 before InstallTerminationHandlers.
 int TerminationFd();
 
-// True when a termination signal is pending in the pipe (does not consume it).
+// True when a stop request is pending in the pipe (does not consume it).
 bool TerminationPending();
 
-// Cleanups run by FinishTermination and by RunTerminationCleanups, last added first.
+// Records a stop request as if `signal` had arrived (safe in a signal handler). Does
+// nothing before InstallTerminationHandlers.
+void RequestStop(int signal);
+
+// The descriptor whose hang-up counts as a stop request, or -1 for none. The terminal
+// backend names the terminal while it owns it.
+void WatchForHangup(int fd);
+
+// What PollOrStop returns when a stop request is pending.
+inline constexpr int kStopRequested = -2;
+
+// poll() over `fds` (which may be empty) and the stop sources together, for up to
+// `timeout_ms` (-1: no limit). Returns kStopRequested when a stop request is pending
+// (a hang-up of the watched terminal is recorded as one first); otherwise poll's
+// result for `fds` alone: the number of ready entries, 0 on timeout, -1 with errno.
+int PollOrStop(std::span<pollfd> fds, int timeout_ms);
+
+// Cleanups run by FinishTermination, last added first.
 // Returns a token for RemoveTerminationCleanup.
 int AddTerminationCleanup(std::function<void()> cleanup);
 void RemoveTerminationCleanup(int token);

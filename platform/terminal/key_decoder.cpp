@@ -460,6 +460,12 @@ std::optional<std::uint64_t> KeyDecoder::Deadline() const {
     return escape_at_ + kEscTimeoutMs;
 }
 
+void KeyDecoder::Discard() {
+    Reset();
+    utf8_needed_ = 0;
+    last_press_valid_ = false;
+}
+
 std::string DescribeEvent(const InputEvent& event) {
     switch (event.kind) {
         case InputEvent::Kind::Timeout: return "timeout";

@@ -71,6 +71,9 @@ public:
     void EndOfRead(std::vector<InputEvent>& out);
     // When Flush would next do something, if anything is pending.
     std::optional<std::uint64_t> Deadline() const;
+    // Forgets a partly received key, escape sequence or character, as input that was
+    // discarded before it was complete.
+    void Discard();
 
 private:
     enum class State : std::uint8_t { Ground, Escape, Csi, Ss3, X10Mouse, Discard };

@@ -5,6 +5,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -218,6 +219,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& reason) {
     std::unique_ptr<TerminalBackend> backend(new TerminalBackend(std::move(impl)));
     Impl& self = *backend->impl_;
     g_active = backend.get();
+    // Every wait of the program, not only ours, ends when the terminal goes away.
+    WatchForHangup(STDIN_FILENO);
     static bool at_exit_registered = false;
     if (!at_exit_registered) at_exit_registered = std::atexit(RestoreAtExit) == 0;
     self.cleanup_token = AddTerminationCleanup([] {
@@ -292,6 +295,7 @@ TerminalBackend::~TerminalBackend() {
 void TerminalBackend::Restore() {
     if (impl_->restored) return;
     impl_->restored = true;
+    WatchForHangup(-1);
     if (impl_->cursor_state != 1) curs_set(1);
     endwin();
     if (impl_->have_saved_tty) tcsetattr(STDIN_FILENO, TCSADRAIN, &impl_->saved_tty);
@@ -368,6 +372,14 @@ void TerminalBackend::Beep() {
     if (!impl_->restored) beep();
 }
 
+void TerminalBackend::DiscardPendingInput() {
+    if (!impl_->restored) flushinp();
+    decoder_.Discard();
+    std::erase_if(queue_, [](const InputEvent& e) {
+        return e.kind == InputEvent::Kind::Key || e.kind == InputEvent::Kind::Mouse;
+    });
+}
+
 void TerminalBackend::ReadWakePipe() {
     char bytes[64];
     bool woken = false;
@@ -432,10 +444,11 @@ int TerminalBackend::DrainTerminal() {
 }
 
 void TerminalBackend::OnTerminalHangup() {
-    // The terminal is gone (its window closed): end as if SIGHUP had come, which it
-    // usually does as well. Stop watching the dead descriptor so nothing spins on it.
+    // The terminal is gone (its window closed): a stop request, as if SIGHUP had come,
+    // which it often does not when we are not the session leader. Stop watching the
+    // dead descriptor so nothing spins on it.
     impl_->terminal_open = false;
-    std::raise(SIGHUP);
+    RequestStop(SIGHUP);
 }
 
 InputEvent TerminalBackend::Wait(std::optional<std::uint64_t> deadline_ms) {
@@ -454,24 +467,27 @@ InputEvent TerminalBackend::Wait(std::optional<std::uint64_t> deadline_ms) {
 
         std::uint64_t now = clock.NowMs();
         if (deadline_ms && now >= *deadline_ms) return InputEvent{};  // Timeout
-        std::optional<std::uint64_t> wake_at = deadline_ms;
-        if (auto esc = decoder_.Deadline(); esc && (!wake_at || *esc < *wake_at)) wake_at = esc;
+        // The earlier of the deadline and a pending ESC's; "never" is the largest time.
+        // (Comparing the optionals directly let the optimiser read the payload of an
+        // empty one first: harmless, but valgrind reports it as uninitialised.)
+        constexpr std::uint64_t kNever = UINT64_MAX;
+        const std::uint64_t wake_at = std::min(deadline_ms.value_or(kNever), decoder_.Deadline().value_or(kNever));
         int timeout = -1;
-        if (wake_at) {
-            const std::uint64_t left = *wake_at > now ? *wake_at - now : 0;
+        if (wake_at != kNever) {
+            const std::uint64_t left = wake_at > now ? wake_at - now : 0;
             timeout = left > static_cast<std::uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(left);
         }
         // A virtual clock only moves when we say so: look, and if nothing is there,
         // jump to the deadline instead of sleeping.
         const bool virtual_clock = clock.IsVirtual() && timeout > 0;
 
-        pollfd fds[3] = {
+        pollfd fds[2] = {
             // After Restore a read would take the terminal back: leave it alone.
             {impl_->terminal_open && !impl_->restored ? STDIN_FILENO : -1, POLLIN, 0},
             {impl_->wake_pipe[0], POLLIN, 0},
-            {TerminationFd(), POLLIN, 0},
         };
-        const int ready = poll(fds, 3, virtual_clock ? 0 : timeout);
+        const int ready = PollOrStop(fds, virtual_clock ? 0 : timeout);
+        if (ready == kStopRequested) continue;  // reported at the top of the loop
         if (ready < 0) {
             if (errno == EINTR) continue;
             return InputEvent{};  // cannot wait at all: report the timeout, never spin
@@ -483,7 +499,6 @@ InputEvent TerminalBackend::Wait(std::optional<std::uint64_t> deadline_ms) {
             queue_.insert(queue_.end(), events.begin(), events.end());
             continue;
         }
-        if (fds[2].revents & POLLIN) continue;  // reported at the top of the loop
         if (fds[1].revents & POLLIN) ReadWakePipe();
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             OnTerminalHangup();

@@ -41,6 +41,9 @@ public:
     InputEvent Wait(std::optional<std::uint64_t> deadline_ms) override;
     void Wake() override;
     void Beep() override;
+    // Drops the tty's queued bytes, ncurses' own buffer, a partly decoded key and the
+    // decoded keys and mouse events not yet handed out.
+    void DiscardPendingInput() override;
 
     ColorDepth Depth() const { return depth_; }
     ScreenCapabilities Capabilities() const override { return {depth_, quadrants_}; }

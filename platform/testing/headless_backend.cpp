@@ -147,6 +147,21 @@ void HeadlessBackend::Wake() {
     wakeCv_.notify_all();
 }
 
+void HeadlessBackend::DiscardPendingInput() {
+    const std::uint64_t now = Now();
+    for (auto it = script_.begin(); it != script_.end();) {
+        const bool arrived = it->early || (it->at && *it->at <= now);
+        if (it->kind != ItemKind::Input || !arrived) break;
+        const InputEvent::Kind kind = it->event.kind;
+        if (kind == InputEvent::Kind::Key || kind == InputEvent::Kind::Mouse) {
+            it = script_.erase(it);
+            ++discarded_;
+        } else {
+            ++it;  // a resize that already happened stays
+        }
+    }
+}
+
 HeadlessBackend& HeadlessBackend::Push(Item item) {
     item.early = nextEarly_;
     item.at = nextAt_;

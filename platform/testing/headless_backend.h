@@ -4,7 +4,9 @@
 // Scripted events arrive when the program next waits idle (its posted messages handed
 // out, no timer due, the screen painted), as a person's keys would; Early() makes the
 // next event one that is already waiting while the program is still busy, AtTime(ms)
-// one that arrives at that virtual time. When the program waits for a deadline (a
+// one that arrives at that virtual time. DiscardPendingInput drops the input events at
+// the head of the script that have already arrived (Early, or AtTime in the past), as
+// a terminal drops keys typed ahead. When the program waits for a deadline (a
 // timer) and no event is due before it, the backend moves the virtual clock to the
 // deadline. When the script is used up and the program waits with no deadline, the
 // backend answers with a fallback (Esc) a few times and then fails the test and ends
@@ -38,6 +40,7 @@ public:
     ScreenCapabilities Capabilities() const override { return capabilities_; }
     // What the screen claims to show: 16 colours and quadrant glyphs until set.
     void SetCapabilities(ScreenCapabilities capabilities) { capabilities_ = capabilities; }
+    void DiscardPendingInput() override;
 
     // The script.
     HeadlessBackend& Press(Key key, bool shift = false);
@@ -65,6 +68,7 @@ public:
     int Presents() const { return presents_; }
     int Waits() const { return waits_; }  // calls of Wait, polls included
     int Beeps() const { return beeps_; }
+    int Discarded() const { return discarded_; }  // scripted events dropped unread
     bool ScriptDone() const { return script_.empty(); }
     // The cell where UTF-8 `text` starts on the screen, searching rows top-down.
     std::optional<std::pair<int, int>> Find(std::string_view utf8) const;
@@ -94,6 +98,7 @@ private:
     int presents_ = 0;
     int waits_ = 0;
     int beeps_ = 0;
+    int discarded_ = 0;
     std::deque<Item> script_;
     bool nextEarly_ = false;
     std::optional<std::uint64_t> nextAt_;

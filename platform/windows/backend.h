@@ -132,6 +132,9 @@ public:
     virtual void Beep() = 0;
     // Sixteen colours and quadrant glyphs unless the backend knows otherwise.
     virtual ScreenCapabilities Capabilities() const { return {}; }
+    // Drops the keyboard and mouse input that has arrived but not yet been handed out
+    // by Wait, a partly received key included. Wakes and resizes are kept.
+    virtual void DiscardPendingInput() = 0;
 };
 
 // The backend the window layer draws to and reads from. None until one is installed:

@@ -121,7 +121,10 @@ INT_PTR CDialog::DoModal() {
         const bool focusInside = focus && focus->parent == w;
         if (!ended_ && (focusFirst || !focusInside)) wm::GotoControl(wm::NextTabStop(*w, nullptr, false));
         if (!w->visible && !ended_) wm::Show(*w, true);
-        if (!ended_) ran = wm::RunModalLoop([this] { return ended_; });
+        if (!ended_) {
+            wm::OpenOnScreen(*w);
+            ran = wm::RunModalLoop([this] { return ended_; });
+        }
     }
     wm::DestroyDialogWindow(wm::Find(handle));
     m_hWnd = nullptr;

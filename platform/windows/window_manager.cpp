@@ -760,6 +760,14 @@ void UpdateNow(Window& w) {
     PresentScreen();
 }
 
+void OpenOnScreen(Window& dialog) {
+    Backend* b = CurrentBackend();
+    if (!b) return;
+    // Before presenting, not after: a key sent the moment the box shows must count.
+    b->DiscardPendingInput();
+    UpdateNow(dialog);
+}
+
 void RequestFullRedraw() { S().fullRedraw = true; }
 Color DialogBackground() { return S().dialogBg; }
 Color DialogText() { return S().dialogFg; }

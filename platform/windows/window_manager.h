@@ -122,6 +122,11 @@ bool KillTimer(Window& w, UINT_PTR id);
 // Painting.
 void Invalidate(Window& w, bool erase);
 void UpdateNow(Window& w);
+// Shows a dialog that is opening for its modal run: input that arrived before it was
+// on the screen is dropped, then it is painted and presented at once. No question and
+// no outcome is ever answered by a key pressed before it could be seen; a key pressed
+// once it shows is kept.
+void OpenOnScreen(Window& dialog);
 void RequestFullRedraw();
 Color DialogBackground();
 Color DialogText();

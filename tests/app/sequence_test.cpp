@@ -48,8 +48,10 @@ public:
     std::vector<Command> commands;
     std::string image;  // the payloads in block order
     bool finished = false;
+    std::function<void(const SentDatagram&)> onSend;  // sees every datagram first
 
     void operator()(const SentDatagram& sent, ScriptedNetwork& net) {
+        if (onSend) onSend(sent);
         const std::string bytes(reinterpret_cast<const char*>(sent.bytes.data()), sent.bytes.size());
         const Endpoint from{sent.to.address, sent.to.port};
         if (sent.to.port == 7) {
@@ -376,6 +378,68 @@ TEST(StartupSequence, LookupDialogThatCannotRunIsAFailedLookup) {
 }
 
 // The early ends: each shows its one message (or none) and sends nothing.
+// A key pressed while the program is busy (the command exchange, a silent router's
+// wait, the transfer) is dropped when the next question or outcome opens, so it never
+// answers one unseen; the key pressed once the box shows answers it.
+TEST(StartupSequence, KeysTypedWhileBusyNeverAnswerTheNextBox) {
+    const std::string n = "10.0.0.5";
+    struct Case {
+        const char* what;
+        std::function<void(Router&)> setup;
+        bool (*busy)(const SentDatagram&);  // the moment the key is typed
+        std::function<void(HeadlessBackend&)> typeAhead;
+        const char* onScreen;  // part of the first box, checked before it is answered
+        Key answer;            // pressed once that box is on the screen
+        std::vector<Box> boxes;
+        std::size_t sent;
+    };
+    const auto command = [](const SentDatagram& d) { return d.to.port == 7; };
+    const auto block700 = [](const SentDatagram& d) {
+        return d.bytes.size() > 4 && d.bytes[1] == std::byte{3} && d.bytes[2] == std::byte{2} &&
+               d.bytes[3] == std::byte{188};
+    };
+    const std::string timeout = "\"10.0.0.5\"のQX210-NODEへのダウンロード中にタイムアウトしました。";
+    const std::string inDownloadMode = "\"10.0.0.5\"のQX210-NODEはダウンロードモードになっています。電源を入れ直してください。";
+    const Case cases[] = {
+        {"Enter during the command exchange, then Cancel to the version question",
+         [](Router& r) { r.version = "1.03"; }, command, [](HeadlessBackend& in) { in.Early().Press(Key::Enter); },
+         "ﾊﾞｰｼﾞｮﾝ：1.03", Key::Escape, {{VersionQuestion("1.03"), 49}, {inDownloadMode, 48}}, 1},
+        {"Esc during the command exchange, then OK to the version question",
+         [](Router& r) { r.version = "1.03"; }, command, [](HeadlessBackend& in) { in.Early().Press(Key::Escape); },
+         "ﾊﾞｰｼﾞｮﾝ：1.03", Key::Enter, {{VersionQuestion("1.03"), 49}, {kSucceeded, 48}}, 2 + 1531},
+        {"Space while a silent router is awaited", [](Router& r) { r.replies = {Reply::Silent}; }, command,
+         [](HeadlessBackend& in) { in.Early().Type(" "); }, "タイムアウト", Key::Enter, {{timeout, 48}}, 1},
+        {"Esc in the middle of the transfer", [](Router&) {}, block700,
+         [](HeadlessBackend& in) { in.Early().Press(Key::Escape); }, "正常に終了", Key::Enter, {{kSucceeded, 48}},
+         2 + 1531},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session run;
+        c.setup(run.router);
+        run.Start();
+        run.Target(n, "pw").Press(Key::Enter);
+        bool typed = false;
+        run.router.onSend = [&](const SentDatagram& d) {
+            if (typed || !c.busy(d)) return;
+            typed = true;
+            c.typeAhead(run.Keys());
+            run.Keys().Then([&] {
+                EXPECT_NE(run.h.ScreenText().find(c.onScreen), std::string::npos) << run.h.ScreenText();
+            });
+            run.Keys().Press(c.answer);
+            if (c.boxes.size() > 1) run.Keys().Press(Key::Enter);
+        };
+        EXPECT_EQ(run.Go(), TRUE);
+        std::vector<Box> expected{{Confirm(n), 49}};
+        expected.insert(expected.end(), c.boxes.begin(), c.boxes.end());
+        EXPECT_EQ(run.Boxes(), expected);
+        EXPECT_EQ(run.h.Input().Discarded(), 1);
+        EXPECT_TRUE(run.h.Input().ScriptDone());
+        EXPECT_EQ(run.Sent(), c.sent);
+    }
+}
+
 struct EarlyEnd {
     const char* what;
     std::function<void(Session&)> script;

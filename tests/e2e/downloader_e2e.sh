@@ -68,7 +68,8 @@ wait_udp_port() {
 }
 
 # start NAME: runs the downloader in window NAME of the pane server, from a wrapper
-# that records the tty settings before and after, its pid, stderr and exit status.
+# that records the tty settings before and after, its pid, stderr, the time it ended
+# (nanoseconds) and its exit status.
 start() {
     local name=$1 dir=$work/$1
     mkdir -p "$dir"
@@ -78,6 +79,7 @@ trap : INT TERM HUP
 stty -g >"$dir/before"
 sh -c 'echo \$\$ >"$dir/pid"; exec "$downloader"' 2>"$dir/stderr"
 status=\$?
+date +%s%N >"$dir/ended"
 stty -g >"$dir/after"
 echo \$status >"$dir/status"
 EOF
@@ -112,6 +114,17 @@ see() {
     done
     fail "never saw \"$text\""
     screen | sed 's/^/    | /'
+    return 1
+}
+
+# see_styled TEXT: until the pane, with its colours and attributes as escape
+# sequences, shows TEXT (10 s at most).
+see_styled() {
+    for _ in $(seq 1 333); do
+        screen -e | grep -qF -- "$1" && return 0
+        sleep 0.03
+    done
+    fail "never saw \"$(cat -v <<<"$1")\""
     return 1
 }
 
@@ -169,11 +182,56 @@ EXIT_USAGE=2
 EXIT_CANCELLED=3
 EXIT_ANOTHER_INSTANCE=4
 EXIT_NO_TERMINAL=5
+# expect_data COUNT: the emulator received exactly COUNT DATA datagrams in its transfer.
+expect_data() {
+    local got
+    got=$(sed -n 's/.*transfer complete: .*(\([0-9]*\) DATA datagrams received)/\1/p' "$work/emulator.log")
+    [[ "$got" == "$1" ]] || fail "the emulator received ${got:-no} DATA datagrams, expected $1"
+}
+
+# expect_nothing_written: the emulator never saw a write request.
+expect_nothing_written() {
+    ! grep -q "write request" "$work/emulator.log" || fail "a write request was sent: $(grep "write request" "$work/emulator.log")"
+}
+
+# data_count: DATA blocks the emulator has taken so far.
+data_count() { grep -c ': DATA [0-9]* (' "$work/emulator.log"; }
+
+# wait_log TEXT: until the emulator's log holds TEXT (10 s at most).
+wait_log() {
+    for _ in $(seq 1 333); do
+        grep -qF -- "$1" "$work/emulator.log" && return 0
+        sleep 0.03
+    done
+    fail "the emulator never logged \"$1\""
+    return 1
+}
+
+# stop_in_pause SIGNAL STATUS: the signal reaches the program in the router's restart
+# pause; the program must end within half a second, give the terminal back and send
+# nothing more.
+stop_in_pause() {
+    emulator
+    confirmed_download ""
+    see "$PREPARING" 10 preparing || exit 1
+    wait_log "command reply to" || exit 1
+    local sent_at elapsed
+    sent_at=$(date +%s%N)
+    kill "-$1" "$(cat "$work/main/pid")"
+    [[ "$(wait_dead main 10)" == "$2" ]] || fail "exit status is not $2 after SIG$1"
+    elapsed=$((($(cat "$work/main/ended") - sent_at) / 1000000))
+    echo "SIG$1 in the pause: the program ended $elapsed ms after the signal"
+    ((elapsed <= 500)) || fail "the program ended $elapsed ms after SIG$1, not within 500 ms"
+    check_restored main
+    expect_nothing_written
+    expect_no_image
+}
 
 # The texts that tell the screens apart.
 AGREEMENT="使用許諾契約書に同意されますか"
 TARGET="ﾊﾟｽﾜｰﾄﾞ(P)："
 LOOKUP="QX210-NODEを探しています"
+PREPARING="ﾀﾞｳﾝﾛｰﾄﾞの準備をしています"
 WRITING="のQX210-NODEへﾌｧｰﾑｳｪｱを"
 SUCCEEDED="ﾀﾞｳﾝﾛｰﾄﾞは正常に終了しました"
 CANCELLED="ﾀﾞｳﾝﾛｰﾄﾞは中止されました"
@@ -199,11 +257,27 @@ target() {
     key Enter
 }
 
-# download_to NAME: confirm, watch the progress dialog, see success, end the program.
+# confirmed_download PASSWORD: the program from its start to a download to 127.0.0.2
+# with PASSWORD, its confirmation answered with OK.
+confirmed_download() {
+    start main
+    past_splash
+    key Enter
+    target 127.0.0.2 "$1"
+    see "$(confirm_of 127.0.0.2)" || exit 1
+    key Enter
+}
+
+# download_to NAME [HELD]: confirm, see success, end the program. HELD: the block
+# whose ACK the emulator holds back (--late-ack); the writing status must show while
+# it is still held.
 download_to() {
     see "$(confirm_of "$1")" 10 confirm || exit 1
     key Enter
-    see "$WRITING" 15 writing
+    if [[ -n "${2:-}" ]]; then
+        see "$WRITING" 15 writing
+        ! grep -q "late ACK $2 sent" "$work/emulator.log" || fail "the writing status showed only after ACK $2"
+    fi
     see "$SUCCEEDED" 30 succeeded || exit 1
     key Enter
     expect_exit 0
@@ -212,7 +286,8 @@ download_to() {
 case $scenario in
 full-run)
     # A newcomer's run: the splash closes by itself, then Enter, the password and Enter.
-    emulator --password demo
+    # The write request's ACK comes 3 s late: the writing status shows meanwhile.
+    emulator --password demo --late-ack 0:3000
     start main
     see "▀" 10 splash || exit 1
     see "$AGREEMENT" 10 agreement || exit 1
@@ -222,8 +297,9 @@ full-run)
     type_text demo
     see "****" 10 password || exit 1
     key Enter
-    download_to QX210-NODE
+    download_to QX210-NODE 0
     expect_image
+    expect_data 1531
     ;;
 
 dotted)
@@ -234,6 +310,7 @@ dotted)
     target 127.0.0.2 demo
     download_to 127.0.0.2
     expect_image
+    expect_data 1531
     ;;
 
 refused-then-accepted)
@@ -254,6 +331,7 @@ refused-then-accepted)
     key Enter
     download_to 127.0.0.2
     expect_image
+    expect_data 1531
     ;;
 
 wrong-model)
@@ -286,11 +364,11 @@ version-ok | version-cancel)
     screen | grep -qF "現在のﾌｧｰﾑｳｪｱのﾊﾞｰｼﾞｮﾝ：1.02" || fail "the router's version is not shown"
     if [[ $scenario == version-ok ]]; then
         key Enter
-        see "$WRITING" 15 || exit 1
         see "$SUCCEEDED" 30 || exit 1
         key Enter
         expect_exit 0
         expect_image
+        expect_data 1531
     else
         key Tab  # the focus moves from OK to Cancel
         key Enter
@@ -316,6 +394,64 @@ silent-router)
     ((waited >= 4900)) || fail "the timeout came after $waited ms, before the 5 s wait ended"
     key Enter
     expect_exit $EXIT_FAILED
+    ;;
+
+typed-ahead-question)
+    # Enter pressed while the router is being asked (its reply comes 3 s late) must not
+    # answer the version question that follows: the question stays, nothing is written.
+    emulator --version 1.03 --reply-delay 3000
+    confirmed_download ""
+    see "$PREPARING" 10 preparing || exit 1
+    key Enter
+    see "これからﾀﾞｳﾝﾛｰﾄﾞするﾌｧｰﾑｳｪｱは" 15 version-question || exit 1
+    screen | grep -qF "現在のﾌｧｰﾑｳｪｱのﾊﾞｰｼﾞｮﾝ：1.03" || fail "the router's version is not shown"
+    expect_nothing_written
+    # The question still takes keys: Tab moves the focus (reverse video) to Cancel.
+    key Tab
+    see_styled $'\e[7m キャンセル' || exit 1
+    key Enter
+    see "のQX210-NODEはダウンロードモードになって" 10 in-download-mode || exit 1
+    key Enter
+    expect_exit $EXIT_FAILED
+    expect_nothing_written
+    expect_no_image
+    ;;
+
+typed-ahead-timeout)
+    # Space pressed while a silent router is awaited must not dismiss the timeout message.
+    emulator --reply silent
+    confirmed_download pw
+    see "$PREPARING" 10 preparing || exit 1
+    key Space
+    see "\"127.0.0.2\"のQX210-NODEへのダウンロード中にタイムアウト" 12 timeout || exit 1
+    [[ ! -e "$work/main/status" ]] || fail "the program ended with the message"
+    key Enter
+    expect_exit $EXIT_FAILED
+    ;;
+
+sigterm-in-pause)
+    stop_in_pause TERM 143
+    ;;
+
+sighup-in-pause)
+    stop_in_pause HUP 129
+    ;;
+
+hangup-in-transfer)
+    # The terminal's window closes mid-transfer, with no SIGHUP for the program (it is
+    # not the session leader): the transfer must stop at once. The emulator takes one
+    # block every 20 ms, so half a second lets at most 26 more blocks through.
+    emulator --ack-delay 20
+    confirmed_download ""
+    wait_log ": DATA 100 (" || exit 1
+    before=$(data_count)
+    "${T[@]}" kill-window -t e2e:main
+    status=$(wait_dead main 10)
+    [[ "$status" == 129 ]] || fail "exit status $status after the terminal closed, expected 129"
+    after=$(data_count)
+    echo "blocks taken after the terminal closed: $((after - before))"
+    ((after - before <= 26)) || fail "$((after - before)) more blocks went out after the terminal closed"
+    expect_no_image
     ;;
 
 unresolved)

@@ -76,26 +76,45 @@ struct FaultCase {
     const char* name;
     std::vector<std::string> args;
     std::int32_t result;  // what the download must end with
+    std::size_t data = 0;  // DATA datagrams the emulator must have received (0: any)
 };
 
 // Every fault the emulator injects, and what the download must make of it. Where the
-// result is 0 the emulator must have stored exactly the image.
+// result is 0 the emulator must have stored exactly the image. The image is 1,531
+// blocks: each block goes out once more only where its ACK never came within a wait.
 const std::vector<FaultCase> kFaultCases = {
-    {"NoFault", {}, 0},
-    {"RequestAckDropped", {"--drop-ack", "0"}, 0},   // write request sent again after 5 s
-    {"DataAckDropped", {"--drop-ack", "700"}, 0},
-    {"LastAckDropped", {"--drop-ack", "1531"}, 0},   // the emulator must re-ACK after storing
+    {"NoFault", {}, 0, 1531},
+    {"RequestAckDropped", {"--drop-ack", "0"}, 0, 1531},   // write request sent again after 5 s
+    {"DataAckDropped", {"--drop-ack", "700"}, 0, 1532},
+    {"LastAckDropped", {"--drop-ack", "1531"}, 0, 1532},   // the emulator must re-ACK after storing
     {"ShareOfAcksDropped", {"--drop-share", "0.001", "--seed", "6"}, 0},  // two ACKs
-    {"AckDuplicated", {"--duplicate-ack", "3,1000"}, 0},
-    {"AckLateWithinWait", {"--late-ack", "40:1500"}, 0},
-    {"AckLateAfterResend", {"--late-ack", "41:6000"}, 0},  // the old ACK arrives after the resend
-    {"UnexpectedOpcodeToRequest", {"--bad-opcode", "0"}, 0},
-    {"UnexpectedOpcodeToData", {"--bad-opcode", "12,1531"}, 0},
-    {"StrayFromOtherPort", {"--stray", "5,1531"}, 0},
-    {"StrayFromOtherAddress", {"--stray", "0,9", "--stray-address", "127.0.0.2"}, 0},
+    {"AckDuplicated", {"--duplicate-ack", "3,1000"}, 0, 1531},
+    // Duplicated ACKs must never multiply the blocks in flight.
+    {"AcksDuplicatedEveryOtherHundred", {"--duplicate-ack", "100,300,500,700,900,1100,1300"}, 0, 1531},
+    {"EveryAckDuplicated", {"--duplicate-every-ack"}, 0, 1531},
+    {"UnexpectedDatagramAfterEveryAck", {"--unexpected-after-ack"}, 0, 1531},
+    {"AckLateWithinWait", {"--late-ack", "40:1500"}, 0, 1531},
+    // The old ACK arrives after the resend, while block 42 is awaited: it is dropped.
+    {"AckLateAfterResend", {"--late-ack", "41:6000"}, 0, 1532},
+    {"UnexpectedOpcodeToRequest", {"--bad-opcode", "0"}, 0, 1531},
+    // In place of the ACK: the block is sent again when its wait runs out.
+    {"UnexpectedOpcodeToData", {"--bad-opcode", "12,1531"}, 0, 1533},
+    {"StrayFromOtherPort", {"--stray", "5,1531"}, 0, 1531},
+    {"StrayFromOtherAddress", {"--stray", "0,9", "--stray-address", "127.0.0.2"}, 0, 1531},
     {"ErrorToRequest", {"--error-at", "0"}, 70002},
     {"ErrorToData", {"--error-at", "800", "--error-code", "3", "--error-text", "disk full"}, 70002},
 };
+
+// The count of DATA datagrams the emulator logs when the transfer ends, or -1.
+long DataDatagramsReceived(const std::string& log) {
+    const std::string kTail = " DATA datagrams received)";
+    const std::size_t tail = log.find(kTail);
+    const std::size_t open = tail == std::string::npos ? tail : log.rfind('(', tail);
+    if (open == std::string::npos) return -1;
+    const std::string digits = log.substr(open + 1, tail - open - 1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stol(digits);
+}
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
@@ -106,6 +125,9 @@ TEST_P(EmulatorFaults, DownloadEndsAsExpected) {
     Download d = RunAgainstEmulator(c.args);
     SCOPED_TRACE(d.log.size() > 4000 ? d.log.substr(d.log.size() - 4000) : d.log);
     EXPECT_EQ(d.result, c.result);
+    if (c.data != 0) {
+        EXPECT_EQ(DataDatagramsReceived(d.log), static_cast<long>(c.data));
+    }
     if (c.result == 0) {
         EXPECT_EQ(d.emulatorStatus, 0);
         ASSERT_TRUE(d.stored) << "the emulator stored nothing";

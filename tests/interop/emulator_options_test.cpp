@@ -34,6 +34,9 @@ TEST(EmulatorOptions, RefusesMalformedInput) {
         {{"--late-ack", "7:"}, "--late-ack"},
         {{"--late-ack", "7:600001"}, "--late-ack"},
         {{"--timeout", "0"}, "--timeout"},
+        {{"--ack-delay", "60001"}, "--ack-delay"},
+        {{"--reply-delay"}, "--reply-delay"},
+        {{"--duplicate-every-ack=1"}, "takes no value"},
         {{"--once=yes"}, "takes no value"},
         {{"--reply-text", std::string(255, 'x')}, "--reply-text"},
         {{"--frobnicate"}, "unknown option"},
@@ -65,6 +68,13 @@ TEST(EmulatorOptions, AcceptedFormsSetTheirValues) {
     EXPECT_EQ(r.options->commandPort, 7);
     EXPECT_EQ(r.options->tftpPort, 69);
     EXPECT_TRUE(ParseEmulatorOptions({"--verbose", "--help"}).help);
+    r = ParseEmulatorOptions({"--ack-delay", "20", "--reply-delay=3000", "--duplicate-every-ack",
+                              "--unexpected-after-ack"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->ackDelayMs, 20u);
+    EXPECT_EQ(r.options->replyDelayMs, 3000u);
+    EXPECT_TRUE(r.options->duplicateEveryAck);
+    EXPECT_TRUE(r.options->unexpectedAfterAck);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +97,46 @@ TEST_P(RealServer, StoresTheImageWithLockStepPackets) {
 
 INSTANTIATE_TEST_SUITE_P(Interop, RealServer, ::testing::ValuesIn(kServers),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// tftpd-hpa with its own resend timing (1 s): the client falls silent after its first
+// slice of DATA for longer than that, as a stopped process or a slow link would, so
+// the server sends its last ACK again, perhaps more than once. Those repeated ACKs
+// must not make the client send any block twice, and the image arrives whole.
+TEST(TftpdHpaResends, RepeatedAcksAfterAStallSendNoBlockTwice) {
+    std::filesystem::path dir = MakeTempDir("tftpd-hpa-resends");
+    const std::string user = InInitialUserNamespace() ? "nobody" : "root";
+    const std::vector<std::string> argv = {QX_TFTPD_HPA_PATH, "-L", "-c", "-s", "-u", user,
+                                           "-a", "127.0.0.1:69", dir.string()};
+    ASSERT_EQ(access(argv[0].c_str(), X_OK), 0) << argv[0] << " is not installed (tools/install-deps)";
+    ChildProcess process(argv, dir.parent_path() / (dir.filename().string() + ".log"));
+    ASSERT_TRUE(process.Started());
+    ASSERT_TRUE(WaitForUdpPort(0x7F000001, 69, 5000)) << "tftpd-hpa did not bind port 69:\n" << process.Log();
+
+    constexpr std::size_t kSize = 60000;  // 118 blocks: the request's slice, then 50, 50, 18
+    const std::string image = MakeTestImage(kSize);
+    PacketCapture capture;
+    ASSERT_TRUE(capture.Ok()) << "no packet capture in this namespace";
+    static DownloadJob job;
+    TransferRunOptions options;
+    options.stallAfterSlice = 2;  // after blocks 1 to 50
+    options.stallMs = 3500;       // the server resends at 1 s, and its wait grows
+    TransferRunResult run =
+        RunTransfer(options, {reinterpret_cast<const std::uint8_t*>(image.data()), image.size()}, job);
+    EXPECT_EQ(run.result, 0) << process.Log();
+
+    const std::filesystem::path stored = dir / "firm";
+    for (int i = 0; i < 200 && !(std::filesystem::exists(stored) && std::filesystem::file_size(stored) == kSize); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    unsigned dropped = 0;
+    const WriteOnTheWire write = SplitWrite(capture.Stop(dropped), 0x7F000001);
+    process.Terminate();
+    ASSERT_EQ(dropped, 0u) << "the capture lost packets";
+    EXPECT_TRUE(ReadFile(stored) == image) << "stored image differs";
+    EXPECT_EQ(write.data.size(), kSize / 512 + 1) << "DATA packets: every block exactly once";
+    EXPECT_GT(write.acks.size(), kSize / 512 + 2) << "the server never resent an ACK: the stall proved nothing";
+    std::cout << "ACKs on the wire: " << write.acks.size() << " for " << kSize / 512 + 1 << " blocks and the request\n";
+    std::filesystem::remove_all(dir);
+}
 
 }  // namespace
 }  // namespace qx::interop

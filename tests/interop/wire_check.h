@@ -12,6 +12,16 @@
 
 namespace qx::interop {
 
+// The datagrams of the write after the request, by direction: payload sizes of what
+// the client sent to the transfer port (DATA) and of what came back from it (ACKs).
+struct WriteOnTheWire {
+    std::uint16_t transferPort = 0;
+    std::vector<std::size_t> data;
+    std::vector<std::size_t> acks;
+};
+
+WriteOnTheWire SplitWrite(const std::vector<CapturedPacket>& packets, std::uint32_t server);
+
 void ExpectLockStepWrite(const std::vector<CapturedPacket>& packets, std::uint32_t server,
                          std::size_t imageSize);
 

@@ -49,6 +49,7 @@ public:
     }
     void Wake() override {}
     void Beep() override {}
+    void DiscardPendingInput() override {}  // its keys come after the box is shown
 
 private:
     std::vector<Key> keys_;
@@ -139,6 +140,9 @@ TEST_F(DownloadModeTest, JudgesTheReply) {
          Answer::None, nullptr, true, -1, 8000, kCommand},
         {"another host's OK is ignored; the deadline is kept",
          {InAfter(4000, ToBytes("OK"), kOtherHost)}, Answer::None, nullptr, false, IDS_DL_TIMEOUT, 5000, kCommand},
+        {"the router's reply queued behind another host's datagram at the deadline is taken",
+         {InAt(5000, ToBytes("NG"), kOtherHost), InAt(5000, ToBytes("OK\0" "1.01"), kCommand)},
+         Answer::None, nullptr, true, -1, 10000, kCommand},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);

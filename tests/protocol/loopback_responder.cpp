@@ -93,4 +93,15 @@ void LoopbackTftpResponder::Serve() {
     ::close(transfer_fd);
 }
 
+LoopbackSink::LoopbackSink() : fd_(BoundSocket()), port_(PortOf(fd_)) {}
+
+LoopbackSink::~LoopbackSink() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool LoopbackSink::HasDatagram() const {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
 }  // namespace qx::testing_support

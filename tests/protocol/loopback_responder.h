@@ -1,6 +1,6 @@
-// A tiny TFTP write server on 127.0.0.1 for the loopback test, on its own thread and
-// with real POSIX sockets (kept out of the test's own file, whose names are the
-// program's Windows-shaped ones). It answers one write request from a fresh transfer
+// Real POSIX sockets for the loopback tests, kept out of the tests' own files, whose
+// names are the program's Windows-shaped ones. LoopbackTftpResponder: a tiny TFTP
+// write server on 127.0.0.1, on its own thread. It answers one write request from a fresh transfer
 // port, acknowledges every block and keeps what it received.
 #pragma once
 
@@ -35,6 +35,23 @@ private:
     std::vector<unsigned char> image_;
     std::string failure_;
     std::thread thread_;
+};
+
+// A UDP socket on 127.0.0.1 that only collects: for checking that nothing was sent.
+class LoopbackSink {
+public:
+    LoopbackSink();
+    ~LoopbackSink();
+    LoopbackSink(const LoopbackSink&) = delete;
+    LoopbackSink& operator=(const LoopbackSink&) = delete;
+
+    std::uint16_t Port() const { return port_; }
+    // True when a datagram is waiting (it is not read).
+    bool HasDatagram() const;
+
+private:
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
 };
 
 }  // namespace qx::testing_support

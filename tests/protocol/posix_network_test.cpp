@@ -1,5 +1,5 @@
-// The real network's waits: a virtual clock is moved instead of sleeping, and a
-// termination signal ends a wait at once through the cleanups.
+// The real network's waits: a virtual clock is moved instead of sleeping, and a stop
+// request ends a wait at once through the cleanups and keeps anything more from going out.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -9,6 +9,8 @@
 #include "platform/sockets/winsock.h"
 #include "platform/system/clock.h"
 #include "platform/system/termination.h"
+#include "platform/testing/stop_requests.h"
+#include "tests/protocol/loopback_responder.h"
 
 namespace qx {
 namespace {
@@ -31,19 +33,30 @@ TEST(PosixNetwork, WaitWithAVirtualClockJumpsToTheDeadline) {
     EXPECT_EQ(closesocket(sock), 0);
 }
 
-TEST(PosixNetworkDeathTest, TerminationEndsAWaitAndRestoresAtOnce) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+// A stop request, a signal or the hang-up of the watched terminal, ends a socket wait
+// at once: the cleanups run and the process ends by the signal.
+TEST(PosixNetworkDeathTest, AStopRequestEndsAWaitAndRestoresAtOnce) {
+    ExpectEveryStopRequestEndsAtOnce([] { WaitOn(socket(AF_INET, SOCK_DGRAM, 0), 20); });
+}
+
+// A stop request that comes between two waits still stops what would go out next.
+TEST(PosixNetworkDeathTest, NothingIsSentAfterAStopRequest) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child sends to the parent's socket
+    testing_support::LoopbackSink sink;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = inet_addr("127.0.0.1");
+    to.sin_port = htons(sink.Port());
     EXPECT_EXIT(
         {
             InstallTerminationHandlers();
-            AddTerminationCleanup([] { std::fputs("cleanups ran\n", stderr); });
             const SOCKET sock = socket(AF_INET, SOCK_DGRAM, 0);
-            std::raise(SIGTERM);  // pending before the wait starts
-            WaitOn(sock, 20);
-            std::fputs("the wait ran out\n", stderr);
+            std::raise(SIGTERM);
+            sendto(sock, "late", 4, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
             std::exit(0);
         },
-        ::testing::KilledBySignal(SIGTERM), "cleanups ran");
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_FALSE(sink.HasDatagram()) << "a datagram went out after the stop request";
 }
 
 }  // namespace

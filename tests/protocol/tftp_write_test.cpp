@@ -7,6 +7,7 @@
 
 #include "app/result_codes.h"
 #include "platform/system/clock.h"
+#include "protocol/router_wait.h"
 #include "tests/protocol/tftp_test_support.h"
 
 namespace qx {
@@ -110,12 +111,25 @@ TEST_F(TftpWriteTest, RetryRules) {
          {OutAt(0, d1, kTransfer), OutAt(5000, d1, kTransfer), OutAt(10000, d1, kTransfer), OutAt(15000, d1, kTransfer),
           OutAt(20000, d1, kTransfer), OutAt(25000, d1, kTransfer)},
          SLICE_FAILED, IDS_DL_TIMEOUT, 30000, kTransfer},
-        {"timeouts and ACKs of other blocks share one count of five",
+        {"a duplicate ACK of the previous block is dropped: no resend, the awaited ACK is taken",
          true,
-         {OutAt(0, d1, kTransfer), OutAt(5000, d1, kTransfer), In(Ack(0), kTransfer), OutAt(5000, d1, kTransfer),
-          OutAt(10000, d1, kTransfer), In(Ack(0), kTransfer), OutAt(10000, d1, kTransfer),
-          OutAt(15000, d1, kTransfer), In(Ack(2), kTransfer)},
-         SLICE_FAILED, IDS_DL_TIMEOUT, 15000, kTransfer},
+         {OutAt(0, d1, kTransfer), InAfter(10, Ack(0), kTransfer), InAfter(20, Ack(1), kTransfer)},
+         SLICE_FINISHED, 0, 20, kTransfer},
+        {"ACKs of other blocks and unexpected opcodes neither resend nor count: six sends 5 s apart",
+         true,
+         {OutAt(0, d1, kTransfer), InAfter(100, Ack(0), kTransfer), InAfter(200, Unexpected(), kTransfer),
+          InAfter(300, Ack(2), kTransfer), InAfter(400, ToBytes({0, 4}), kTransfer), OutAt(5000, d1, kTransfer),
+          InAfter(4999, Ack(0), kTransfer), OutAt(10000, d1, kTransfer), OutAt(15000, d1, kTransfer),
+          OutAt(20000, d1, kTransfer), OutAt(25000, d1, kTransfer)},
+         SLICE_FAILED, IDS_DL_TIMEOUT, 30000, kTransfer},
+        {"an ACK queued behind a stray at the deadline of a DATA wait is taken",
+         true,
+         {OutAt(0, d1, kTransfer), InAt(5000, Ack(1), kOtherPort), InAt(5000, Ack(1), kTransfer)},
+         SLICE_FINISHED, 0, 5000, kTransfer},
+        {"an ACK queued behind a stray at the deadline of the write request's wait is taken",
+         false,
+         {OutAt(0, WriteRequest(), kRouter), InAt(5000, Ack(0), kOtherHost), InAt(5000, Ack(0), kTransfer)},
+         SLICE_MORE, 0, 5000, kTransfer},
         {"ERROR in reply to a DATA block",
          true,
          {Out(d1, kTransfer), In(ErrorPacket(), kTransfer)},
@@ -129,10 +143,14 @@ TEST_F(TftpWriteTest, RetryRules) {
          true,
          {OutAt(0, d1, kTransfer), InAfter(10, ErrorPacket(), kOtherHost), InAfter(20, Ack(1), kTransfer)},
          SLICE_FINISHED, 0, 20, kTransfer},
-        {"a receive that fails sends the block again at once, uncounted",
+        {"a receive that fails after a DATA block is dropped like an unexpected datagram",
          true,
-         {Out(d1, kTransfer), InFailure(40), OutAt(40, d1, kTransfer), In(Ack(1), kTransfer)},
-         SLICE_FINISHED, 0, 40, kTransfer},
+         {Out(d1, kTransfer), InFailure(40), InAfter(50, Ack(1), kTransfer)},
+         SLICE_FINISHED, 0, 50, kTransfer},
+        {"a receive that fails after the write request sends it again at once, uncounted",
+         false,
+         {Out(WriteRequest(), kRouter), InFailure(40), OutAt(40, WriteRequest(), kRouter), InAfter(5, Ack(0), kTransfer)},
+         SLICE_MORE, 0, 45, kTransfer},
     };
     for (const RetryCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,19 +247,22 @@ TEST_F(TftpWriteTest, SlicesStopAtFiftyBlocksAndTheFirstSendsNoData) {
     closesocket(sock);
 }
 
-// A peer that never gives a usable answer ends the transfer after 50 uncounted
-// resends of one packet, in either phase and for either cause.
-TEST_F(TftpWriteTest, UncountedResendsAreBounded) {
+// A server that never gives a usable answer: the write request is sent again at once
+// for each such answer, at most 50 times, and the transfer then gives up as unanswered;
+// a DATA block is sent once per 5-second wait whatever arrives, six times in all.
+TEST_F(TftpWriteTest, AServerThatNeverAnswersUsablyEndsTheTransfer) {
     struct Case {
         const char* name;
         bool data_phase;
         bool failing_receive;
+        std::size_t sends;
+        std::uint64_t end_ms;
     };
     const Case cases[] = {
-        {"unexpected opcode to the write request", false, false},
-        {"failing receive after the write request", false, true},
-        {"unexpected opcode to a DATA block", true, false},
-        {"failing receive after a DATA block", true, true},
+        {"unexpected opcode to the write request", false, false, 1u + kMaxUncountedResends, 0},
+        {"failing receive after the write request", false, true, 1u + kMaxUncountedResends, 0},
+        {"unexpected opcode to a DATA block", true, false, 1u + kDataRetryLimit, 30000},
+        {"failing receive after a DATA block", true, true, 1u + kDataRetryLimit, 30000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,22 +276,114 @@ TEST_F(TftpWriteTest, UncountedResendsAreBounded) {
         const std::vector<SliceOutcome> outcomes = RunAll(network);
         EXPECT_EQ(outcomes.back(), SLICE_FAILED);
         EXPECT_EQ(job_.result, IDS_DL_TIMEOUT);
-        EXPECT_EQ(network.Sent().size(), 1u + kMaxUncountedResends);
-        EXPECT_EQ(fresh.NowMs(), 0u);
+        EXPECT_EQ(network.Sent().size(), c.sends);
+        EXPECT_EQ(fresh.NowMs(), c.end_ms);
     }
 }
 
-// The bound is per packet: each block may use up its own allowance and still succeed.
-TEST_F(TftpWriteTest, UncountedResendAllowanceIsFreshForEachBlock) {
-    ScriptedNetwork network(clock_);
-    int answered = 0;
-    network.SetResponder([&](const SentDatagram& sent, ScriptedNetwork& net) {
-        if (++answered % (kMaxUncountedResends + 1) != 0) net.Deliver(Unexpected(), kTransfer);
-        else AcknowledgeEverything(sent, net);
-    });
-    StartDataPhase(600);  // two blocks
-    EXPECT_EQ(RunAll(network).back(), SLICE_FINISHED);
-    EXPECT_EQ(network.Sent().size(), 2u * (kMaxUncountedResends + 1));
+// Duplicated ACKs (a network that duplicates, or a server that resends its ACK when it
+// waits too long) and unexpected datagrams never put a second copy of a block in
+// flight: the whole image goes out with exactly one DATA datagram per block.
+TEST_F(TftpWriteTest, DuplicatesAndUnexpectedDatagramsNeverMultiplyTheBlocksSent) {
+    struct Case {
+        const char* name;
+        ScriptedNetwork::Responder respond;
+    };
+    const auto block_of = [](const SentDatagram& sent) {
+        const auto* b = reinterpret_cast<const unsigned char*>(sent.bytes.data());
+        return b[1] == 3 ? static_cast<std::uint32_t>(b[2] << 8 | b[3]) : 0u;
+    };
+    const Case cases[] = {
+        {"every ACK twice",
+         [](const SentDatagram& sent, ScriptedNetwork& net) {
+             AcknowledgeEverything(sent, net);
+             AcknowledgeEverything(sent, net);
+         }},
+        {"ACKs of blocks 100, 300, ..., 1300 twice",
+         [&](const SentDatagram& sent, ScriptedNetwork& net) {
+             AcknowledgeEverything(sent, net);
+             if (block_of(sent) % 200 == 100 && block_of(sent) <= 1300) AcknowledgeEverything(sent, net);
+         }},
+        {"an unexpected datagram after every ACK",
+         [](const SentDatagram& sent, ScriptedNetwork& net) {
+             AcknowledgeEverything(sent, net);
+             net.Deliver(Unexpected(), kTransfer, 1);
+         }},
+        {"the previous block's ACK again after every ACK",
+         [&](const SentDatagram& sent, ScriptedNetwork& net) {
+             AcknowledgeEverything(sent, net);
+             if (block_of(sent) > 0) net.Deliver(Ack(block_of(sent) - 1), kTransfer, 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock fresh;
+        ScopedClock scoped(fresh);
+        ScriptedNetwork network(fresh);
+        network.SetResponder(c.respond);
+        SetImage(783578);
+        peer_ = ToSockaddr(kRouter);
+        EXPECT_EQ(RunAll(network).back(), SLICE_FINISHED);
+        EXPECT_EQ(network.Sent().size(), 1u + 1531u);  // the write request and each block once
+        const Bytes& last = network.Sent().back().bytes;
+        EXPECT_EQ(Bytes(last.begin(), last.begin() + 4), Data(1531, 0));
+        EXPECT_EQ(last.size(), 4u + 218u);
+    }
+}
+
+// A peer that floods the socket faster than it is read: every wait finds a datagram
+// (one more millisecond passes with each), never one that counts.
+class FloodingNetwork final : public Network {
+public:
+    FloodingNetwork(VirtualClock& clock, Bytes datagram, Endpoint from)
+        : clock_(clock), datagram_(std::move(datagram)), from_(from) {}
+    int sends = 0;
+
+    int Socket() override { return 3; }
+    int SendTo(int, std::span<const std::byte> d, const Endpoint&) override {
+        ++sends;
+        return static_cast<int>(d.size());
+    }
+    WaitResult WaitReadable(int, std::uint64_t) override { return WaitResult::Readable; }
+    ReceiveResult RecvFrom(int, std::span<std::byte> buffer) override {
+        clock_.Advance(1);
+        std::copy(datagram_.begin(), datagram_.end(), buffer.begin());
+        return ReceiveResult{static_cast<int>(datagram_.size()), false, from_};
+    }
+    bool Close(int) override { return true; }
+
+private:
+    VirtualClock& clock_;
+    Bytes datagram_;
+    Endpoint from_;
+};
+
+// Such a flood cannot hold a wait past its deadline: at the deadline the wait reads at
+// most kMaxTakenAtDeadline more, then counts a timeout, in either phase.
+TEST_F(TftpWriteTest, AFloodCannotHoldAWaitPastItsDeadline) {
+    struct Case {
+        const char* name;
+        bool data_phase;
+        Bytes datagram;
+        Endpoint from;
+    };
+    const Case cases[] = {
+        {"unexpected opcodes from the transfer port in the data phase", true, Unexpected(), kTransfer},
+        {"ACKs of another block in the data phase", true, Ack(0), kTransfer},
+        {"strays from another host during the write request", false, Ack(0), kOtherHost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock fresh;
+        ScopedClock scoped(fresh);
+        FloodingNetwork network(fresh, c.datagram, c.from);
+        ScopedNetwork scoped_network(network);
+        if (c.data_phase) StartDataPhase(1); else { SetImage(1); peer_ = ToSockaddr(kRouter); }
+        EXPECT_EQ(TftpWriteSlice(job_, 3, peer_), SLICE_FAILED);
+        EXPECT_EQ(job_.result, IDS_DL_TIMEOUT);
+        EXPECT_EQ(network.sends, 6);
+        EXPECT_EQ(fresh.NowMs(), 6u * (kReplyWaitMs + kMaxTakenAtDeadline));
+    }
 }
 
 // Block numbers are 16 bits: block 65,536 travels as 0, no ACK can match it, and the

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/stop_requests.h"
+
 namespace qx {
 namespace {
 
@@ -14,6 +16,12 @@ TEST(VirtualClockTest, MovesOnlyWhenAskedAndTickWrapsAt32Bits) {
     EXPECT_EQ(static_cast<std::uint32_t>(GetTickCount() - start), 300u);
     clock.AdvanceTo(5);  // the past: no change
     EXPECT_EQ(clock.NowMs(), 0xFFFFFFFFull + 200);
+}
+
+// The real clock's sleep (the router's restart pause) is a wait like any other: a stop
+// request ends it at once, runs the cleanups and ends the process by its signal.
+TEST(RealClockDeathTest, AStopRequestEndsTheSleepAtOnce) {
+    ExpectEveryStopRequestEndsAtOnce([] { RealClock().SleepMs(60000); });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <fcntl.h>
@@ -237,6 +238,52 @@ TEST(TerminalBackend, OnlyTheLinuxConsoleLacksQuadrantGlyphs) {
     for (const char* term : {"xterm-256color", "tmux-256color", "screen", "vt100", "xterm-mono"}) {
         EXPECT_TRUE(TerminalBackend::HasQuadrantGlyphs(term)) << term;
     }
+}
+
+// Input typed ahead is dropped: keys already decoded but not handed out, bytes still
+// in the tty (a partly sent escape sequence included). What is typed afterwards comes
+// through whole.
+TEST(TerminalBackend, DiscardDropsWhatWasTypedAhead) {
+    std::string reason;
+    std::vector<std::string> seen;
+    bool queued = false;
+    {
+        PtyTerminal pty;
+        ASSERT_TRUE(pty.ok());
+        auto terminal = TerminalBackend::Open(reason);
+        if (terminal) {
+            pty.Type("ab");
+            seen.push_back(Describe(terminal->Wait(std::nullopt)));  // 'b' is decoded and kept back
+            pty.Type("xy\x1b[");
+            pollfd in{STDIN_FILENO, POLLIN, 0};
+            queued = poll(&in, 1, 5000) == 1;  // the bytes have reached the tty
+            terminal->DiscardPendingInput();
+            pty.Type("z");
+            seen.push_back(Describe(terminal->Wait(std::nullopt)));
+        }
+    }
+    ASSERT_TRUE(reason.empty()) << reason;
+    EXPECT_TRUE(queued);
+    EXPECT_EQ(seen, (std::vector<std::string>{"key Char a", "key Char z"}));
+}
+
+// The terminal's hang-up is a stop request for every wait of the program, not only
+// the backend's own: the router's restart pause ends at once and the terminal is
+// given back, though no SIGHUP reaches the process.
+TEST(TerminalBackendDeathTest, HangUpEndsThePauseAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PtyTerminal pty;
+            std::string reason;
+            auto terminal = TerminalBackend::Open(reason);
+            if (!terminal) std::exit(3);
+            AddTerminationCleanup([] { std::fputs("cleanups ran\n", stderr); });
+            pty.HangUp();
+            RealClock().SleepMs(60000);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGHUP), "cleanups ran");
 }
 
 TEST(TerminalBackend, RefusesWhatIsNotATerminal) {

@@ -109,11 +109,15 @@ TEST(ProgressDlgTest, AWholeAttemptPaintsTheBarAfterEverySlice) {
     dlg.SetJob(&job);
 
     std::vector<std::string> statusAt;  // at the command and at the write request
+    std::vector<std::string> screenAt;  // what the user sees at those moments
     std::vector<std::pair<int, BarCells>> shots;  // (block about to go, bar on screen)
     CRect interior;
     int presentsAtLastBlock = -1;
     PlayRouter(net, [&](const SentDatagram& sent) {
-        if (sent.to.port == 7 || sent.to.port == 69) statusAt.push_back(StatusText(dlg));
+        if (sent.to.port == 7 || sent.to.port == 69) {
+            statusAt.push_back(StatusText(dlg));
+            screenAt.push_back(u.h.ScreenText());
+        }
         const int block = BlockOf(sent.bytes);
         if (block == kBlocks) presentsAtLastBlock = u.h.Input().Presents();
         if (block < 0 || block % 50 != 1) return;
@@ -146,6 +150,10 @@ TEST(ProgressDlgTest, AWholeAttemptPaintsTheBarAfterEverySlice) {
     ASSERT_EQ(statusAt.size(), 2u);
     EXPECT_EQ(statusAt[0], Sjis(kPreparing));
     EXPECT_EQ(statusAt[1].rfind(Sjis(kWriting), 0), 0u) << statusAt[1];
+    // Each status is on the screen before the exchange that may wait behind it.
+    EXPECT_NE(screenAt[0].find(kPreparing), std::string::npos) << screenAt[0];
+    EXPECT_NE(screenAt[1].find("\"router.lan\"のQX210-NODEへ"), std::string::npos) << screenAt[1];
+    EXPECT_EQ(screenAt[1].find("準備"), std::string::npos) << screenAt[1];
 
     // 31 slices of blocks: a shot before each, the first after the write request's
     // slice (all white).

@@ -1,5 +1,6 @@
 // The modal loop: posted messages before input, timers on the virtual clock, the end
 // of a dialog, messages from other threads, and owners of nested dialogs.
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/system/clock.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/windows/dialog.h"
+#include "platform/windows/message_box.h"
 #include "tests/windows/fixtures.h"
 
 namespace qx {
@@ -68,6 +70,10 @@ private:
             PostMessage(WM_TEST_B);
             EndDialog(7);
         }
+        if (wParam == 3) {  // busy work that ends in a question, as a download does
+            const int answer = AfxMessageBox("Go on?", MB_ICONEXCLAMATION | MB_OKCANCEL);
+            log.push_back(answer == IDOK ? "answered OK" : "answered Cancel");
+        }
         return 0;
     }
     LRESULT OnB(WPARAM, LPARAM) {
@@ -85,11 +91,56 @@ private:
 
 TEST(ModalLoopTest, PostedMessageIsHandledBeforeAKeyThatWasAlreadyWaiting) {
     DialogHarness h;
-    h.Input().Early().Press(Key::Enter);
     Recorder dlg;
-    dlg.postOnInit = true;
+    // With the dialog on the screen, a message is posted and a key arrives at once.
+    h.Input().Then([&] { dlg.PostMessage(WM_TEST_A); }).Early().Press(Key::Enter);
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.log, (std::vector<std::string>{"A0", "ok"}));
+}
+
+// Keys and clicks that arrived before a dialog or a message box was on the screen
+// never answer it: they are dropped as it opens. What comes once it shows acts as ever.
+TEST(ModalLoopTest, InputThatArrivedBeforeADialogShowsIsDropped) {
+    struct Case {
+        const char* name;
+        std::function<void(HeadlessBackend&)> script;
+        INT_PTR result;
+        int discarded;
+    };
+    // Cell (12, 4) lies on the OK button of the plain dialog at the screen's corner.
+    const std::vector<Case> cases = {
+        {"Enter typed ahead", [](HeadlessBackend& in) { in.Early().Press(Key::Enter).Press(Key::Escape); },
+         IDCANCEL, 1},
+        {"a click typed ahead",
+         [](HeadlessBackend& in) {
+             in.Early().Mouse(12, 4, MouseButton::Left, MouseAction::Press);
+             in.Early().Mouse(12, 4, MouseButton::Left, MouseAction::Release).Press(Key::Escape);
+         },
+         IDCANCEL, 2},
+        {"the same click once the dialog shows", [](HeadlessBackend& in) { in.Click(12, 4); }, IDOK, 0},
+        {"Enter once the dialog shows", [](HeadlessBackend& in) { in.Press(Key::Enter); }, IDOK, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogHarness h;
+        c.script(h.Input());
+        Recorder dlg;
+        EXPECT_EQ(dlg.DoModal(), c.result);
+        EXPECT_EQ(h.Input().Discarded(), c.discarded);
+    }
+}
+
+// The question that busy work ends in drops what was typed during the work; a key
+// pressed once the question shows answers it.
+TEST(ModalLoopTest, AQuestionAfterBusyWorkIsNotAnsweredByKeysTypedDuringIt) {
+    DialogHarness h;
+    Recorder dlg;
+    h.Input().Then([&] { dlg.PostMessage(WM_TEST_A, 3); }).Early().Press(Key::Enter);
+    h.Input().Then([&] { EXPECT_NE(h.ScreenText().find("Go on?"), std::string::npos); }).Press(Key::Escape);
+    h.Input().Press(Key::Escape);  // ends the dialog
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.log, (std::vector<std::string>{"A3", "answered Cancel"}));
+    EXPECT_EQ(h.Input().Discarded(), 1);
 }
 
 TEST(ModalLoopTest, EndDialogFromAPostedMessageDropsWhatIsStillQueued) {

@@ -74,7 +74,7 @@ bool Emulator::SetUp() {
         return false;
     }
     struct Need { UdpEndpoint* socket; std::string address; std::uint16_t port; const char* what; };
-    std::vector<Need> needs = {{&command_, opts_.address, opts_.commandPort, "command"},
+    std::vector<Need> needs = {{command_.get(), opts_.address, opts_.commandPort, "command"},
                                {&server_, opts_.address, opts_.tftpPort, "tftp"}};
     if (!opts_.stray.empty()) {
         stray_ = std::make_shared<UdpEndpoint>();
@@ -88,7 +88,7 @@ bool Emulator::SetUp() {
             return false;
         }
     }
-    Log("listening command " + opts_.address + ":" + std::to_string(command_.LocalPort()) +
+    Log("listening command " + opts_.address + ":" + std::to_string(command_->LocalPort()) +
         " tftp " + opts_.address + ":" + std::to_string(server_.LocalPort()) +
         (stray_ ? " stray port " + std::to_string(stray_->LocalPort()) : ""));
     return true;
@@ -100,7 +100,7 @@ int Emulator::Run() {
     while (!done_) {
         fds.clear();
         fds.push_back({signalFd_, POLLIN, 0});
-        fds.push_back({command_.Fd(), POLLIN, 0});
+        fds.push_back({command_->Fd(), POLLIN, 0});
         fds.push_back({server_.Fd(), POLLIN, 0});
         fds.push_back({stray_ ? stray_->Fd() : -1, POLLIN, 0});
         for (const auto& t : transfers_) fds.push_back({t->socket->Fd(), POLLIN, 0});
@@ -149,7 +149,7 @@ int Emulator::PollTimeoutMs() const {
 void Emulator::OnCommandDatagram() {
     std::array<std::uint8_t, kReceiveBuffer> buffer{};
     sockaddr_in from{};
-    long n = command_.Receive(buffer, from);
+    long n = command_->Receive(buffer, from);
     if (n < 0) return;
     auto bytes = std::span<const std::uint8_t>(buffer).first(std::min<std::size_t>(n, buffer.size()));
     std::string who = FormatAddress(from);
@@ -175,8 +175,10 @@ void Emulator::OnCommandDatagram() {
     }
     if (!passwordOk) reply = std::string("NG\0", 3);
     Log("command from " + who + ": password " + (passwordOk ? "right" : "wrong") + ", reply " +
-        Describe({reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()}));
-    command_.Send(from, {reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()});
+        Describe({reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()}) +
+        (opts_.replyDelayMs ? " in " + std::to_string(opts_.replyDelayMs) + " ms" : ""));
+    SendOrSchedule(command_, from, std::vector<std::uint8_t>(reply.begin(), reply.end()), opts_.replyDelayMs, nullptr,
+                   "command reply to " + who + " sent");
 }
 
 void Emulator::OnServerDatagram() {
@@ -267,6 +269,7 @@ void Emulator::OnTransferDatagram(Transfer& t) {
     }
     switch (static_cast<Opcode>(Get16(bytes, 0))) {
         case Opcode::Data:
+            ++t.dataReceived;
             if (bytes.size() < 4) {
                 Log(where + ": DATA without a block number, ignored");
                 return;
@@ -386,24 +389,47 @@ Emulator::AckOutcome Emulator::Answer(Transfer& t, std::uint32_t block) {
         Log(where + ": " + what + " dropped");
         return AckOutcome::Withheld;
     }
+    unsigned delay = opts_.ackDelayMs;
+    std::string note;  // only the exceptional late ACKs are logged once they go out
     if (auto late = opts_.lateAckMs.find(block);
         late != opts_.lateAckMs.end() && t.usedLate.insert(block).second) {
-        if (pending_.size() < kMaxPending) {
-            pending_.push_back({NowMs() + late->second, t.socket, t.client, MakeAck(wire),
-                                t.complete ? &t : nullptr});
-            if (t.complete) t.closeWhenSent = true;
-            Log(where + ": " + what + " held back " + std::to_string(late->second) + " ms");
-            return AckOutcome::Scheduled;
-        }
+        delay = late->second;
+        Log(where + ": " + what + " held back " + std::to_string(delay) + " ms");
+        if (opts_.verbose) note = where + ": late " + what + " sent";
     }
-    t.socket->Send(t.client, MakeAck(wire));
-    if (firstTime(opts_.duplicateAck, t.usedDuplicate)) {
+    const bool twice = opts_.duplicateEveryAck || firstTime(opts_.duplicateAck, t.usedDuplicate);
+    // The last ACK of a complete image closes the transfer once it is out.
+    const bool closes = t.complete && delay > 0;
+    if (!SendOrSchedule(t.socket, t.client, MakeAck(wire), delay, closes ? &t : nullptr, note)) {
+        delay = 0;  // no room to hold it back: it goes now
         t.socket->Send(t.client, MakeAck(wire));
-        Log(where + ": " + what + " sent twice");
-    } else if (block == 0) {
-        Log(where + ": " + what + " sent");
     }
-    return AckOutcome::Sent;
+    if (twice) SendOrSchedule(t.socket, t.client, MakeAck(wire), delay, nullptr);
+    if (opts_.unexpectedAfterAck) {
+        std::vector<std::uint8_t> odd;
+        Put16(odd, kUnknownOpcode);
+        Put16(odd, wire);
+        SendOrSchedule(t.socket, t.client, odd, delay, nullptr);
+    }
+    const std::string how = delay > 0 ? " held back" : " sent";
+    if (twice) Log(where + ": " + what + how + ", twice");
+    else if (block == 0) Log(where + ": " + what + how);
+    if (delay == 0) return AckOutcome::Sent;
+    if (closes) t.closeWhenSent = true;
+    return AckOutcome::Scheduled;
+}
+
+bool Emulator::SendOrSchedule(const std::shared_ptr<UdpEndpoint>& socket, const sockaddr_in& to,
+                              std::vector<std::uint8_t> bytes, unsigned delayMs, Transfer* closes,
+                              std::string note) {
+    if (delayMs == 0) {
+        socket->Send(to, bytes);
+        if (!note.empty()) Log(note);
+        return true;
+    }
+    if (pending_.size() >= kMaxPending) return false;
+    pending_.push_back({NowMs() + delayMs, socket, to, std::move(bytes), closes, std::move(note)});
+    return true;
 }
 
 void Emulator::RunDueSends() {
@@ -416,8 +442,7 @@ void Emulator::RunDueSends() {
     });
     for (PendingSend& p : due) {
         p.socket->Send(p.to, p.bytes);
-        Log("port " + std::to_string(p.socket->LocalPort()) + ": late ACK " +
-            std::to_string(Get16(p.bytes, 2)) + " sent");
+        if (!p.note.empty()) Log(p.note);
         if (p.closes) {
             for (auto& t : transfers_)
                 if (t.get() == p.closes && !t->finished) EndTransfer(*t, true, "final ACK sent");
@@ -441,7 +466,8 @@ void Emulator::EndTransfer(Transfer& t, bool succeeded, const std::string& why) 
     for (PendingSend& p : pending_)
         if (p.closes == &t) p.closes = nullptr;
     Log("port " + std::to_string(t.socket->LocalPort()) + ": transfer " +
-        (succeeded ? "complete" : "failed") + ": " + why);
+        (succeeded ? "complete" : "failed") + ": " + why + " (" + std::to_string(t.dataReceived) +
+        " DATA datagrams received)");
     if (opts_.once) {
         exitStatus_ = succeeded ? 0 : 1;
         done_ = true;

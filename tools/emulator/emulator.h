@@ -39,6 +39,7 @@ private:
         sockaddr_in client{};
         std::uint32_t nextBlock = 1;  // the DATA block expected next (not wrapped)
         std::vector<std::uint8_t> image;
+        std::uint64_t dataReceived = 0;  // DATA datagrams from the client, repeats included
         std::uint64_t lastActivityMs = 0;
         bool complete = false;      // last block received and the image stored
         bool closeWhenSent = false; // the final ACK is scheduled; close once it is out
@@ -55,6 +56,7 @@ private:
         sockaddr_in to;
         std::vector<std::uint8_t> bytes;
         Transfer* closes;  // transfer to finish once sent (may be null)
+        std::string note;  // logged once sent (empty: nothing)
     };
 
     bool SetUp();
@@ -67,6 +69,11 @@ private:
     void AcceptData(Transfer& t, std::uint16_t block, std::span<const std::uint8_t> payload);
     bool StoreImage(const std::vector<std::uint8_t>& image);
     void EndTransfer(Transfer& t, bool succeeded, const std::string& why);
+    // Sends `bytes` now, or after `delayMs` (0: now); `closes` is finished and `note`
+    // logged once sent. Returns false when a delayed send finds no room.
+    bool SendOrSchedule(const std::shared_ptr<UdpEndpoint>& socket, const sockaddr_in& to,
+                        std::vector<std::uint8_t> bytes, unsigned delayMs, Transfer* closes,
+                        std::string note = {});
     void RunDueSends();
     int PollTimeoutMs() const;
     void ExpireTransfers();
@@ -74,7 +81,7 @@ private:
     std::uint64_t NowMs() const;
 
     EmulatorOptions opts_;
-    UdpEndpoint command_;
+    std::shared_ptr<UdpEndpoint> command_ = std::make_shared<UdpEndpoint>();
     UdpEndpoint server_;
     std::shared_ptr<UdpEndpoint> stray_;
     int signalFd_ = -1;

@@ -69,7 +69,12 @@ const char* EmulatorUsage() {
            "                       never dropped more than twice in a row\n"
            "  --seed N             seed of --drop-share (default 1)\n"
            "  --duplicate-ack BLOCKS  send the first ACK of these blocks twice\n"
+           "  --duplicate-every-ack   send every ACK twice\n"
+           "  --unexpected-after-ack  follow every ACK with a datagram of an unknown opcode (9)\n"
            "  --late-ack N[:MS]    send the first ACK of block N MS ms late (default 6000)\n"
+           "  --ack-delay MS       send every ACK MS ms late (0..60000), so that a transfer\n"
+           "                       takes its time; --late-ack still rules its own blocks\n"
+           "  --reply-delay MS     answer the download-mode command MS ms late (0..60000)\n"
            "  --error-at N         answer with ERROR instead of the ACK of block N; the\n"
            "                       transfer ends there\n"
            "  --error-code C       error code of that ERROR (default 0)\n"
@@ -179,6 +184,14 @@ ParseResult ParseEmulatorOptions(const std::vector<std::string>& args) {
             opts.seed = static_cast<std::uint32_t>(n);
         } else if (name == "--duplicate-ack") {
             if (!takeBlocks(opts.duplicateAck)) return fail("needs block numbers 0..65535");
+        } else if (name == "--duplicate-every-ack") {
+            if (!flag(opts.duplicateEveryAck)) return fail("takes no value");
+        } else if (name == "--unexpected-after-ack") {
+            if (!flag(opts.unexpectedAfterAck)) return fail("takes no value");
+        } else if (name == "--ack-delay" || name == "--reply-delay") {
+            std::uint64_t ms = 0;
+            if (!take() || !ParseUnsigned(value, 60000, ms)) return fail("needs milliseconds 0..60000");
+            (name == "--ack-delay" ? opts.ackDelayMs : opts.replyDelayMs) = static_cast<unsigned>(ms);
         } else if (name == "--late-ack") {
             if (!take()) return fail("needs N[:MS]");
             std::string block = value, delay = "6000";

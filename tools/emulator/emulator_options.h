@@ -38,7 +38,11 @@ struct EmulatorOptions {
     double dropShare = 0.0;                       // share of all ACKs dropped at random
     std::uint32_t seed = 1;
     std::set<std::uint32_t> duplicateAck;         // first ACK of these blocks sent twice
+    bool duplicateEveryAck = false;               // every ACK sent twice
+    bool unexpectedAfterAck = false;              // an unknown opcode follows every ACK
     std::map<std::uint32_t, unsigned> lateAckMs;  // first ACK of these blocks sent late
+    unsigned ackDelayMs = 0;                      // every ACK sent this late (or as --late-ack says)
+    unsigned replyDelayMs = 0;                    // the command's reply sent this late
     std::optional<std::uint32_t> errorAt;         // ERROR instead of this ACK; transfer ends
     std::uint16_t errorCode = 0;
     std::string errorText = "injected error";

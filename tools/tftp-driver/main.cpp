@@ -30,6 +30,7 @@ const char kUsage[] =
     "  --command        ask for download mode on port 7 first\n"
     "  --password P     password for --command (default empty)\n"
     "  --pause          keep the 5-second restart pause after --command (default: skipped)\n"
+    "  --stall N:MS     after slice N fall silent for MS ms, so the server resends its ACK\n"
     "  --quiet          print nothing on success\n"
     "  --make-image     write SIZE deterministic test bytes to FILE and exit\n"
     "Prints \"result=CODE slices=N bytes=SIZE\"; exit status 0 when CODE is 0, 1 when the\n"
@@ -41,10 +42,16 @@ int Usage(const char* why) {
     return 2;
 }
 
+// Decimal digits only, at most `max`.
+bool ParseNumber(const std::string& text, unsigned long max, unsigned long& out) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) return false;
+    out = std::strtoul(text.c_str(), nullptr, 10);
+    return out <= max;
+}
+
 bool ParsePort(const char* text, std::uint16_t& port) {
-    char* end = nullptr;
-    unsigned long n = std::strtoul(text, &end, 10);
-    if (*text == '\0' || *end != '\0' || n == 0 || n > 65535) return false;
+    unsigned long n = 0;
+    if (!ParseNumber(text, 65535, n) || n == 0) return false;
     port = static_cast<std::uint16_t>(n);
     return true;
 }
@@ -84,6 +91,15 @@ int main(int argc, char** argv) {
             if (options.password.size() > 32) return Usage("a password has at most 32 bytes");
         } else if (a == "--pause") {
             pause = true;
+        } else if (a == "--stall") {
+            unsigned long n = 0, ms = 0;
+            const std::string value = i + 1 < args.size() ? args[++i] : "";
+            const std::size_t colon = value.find(':');
+            if (colon == std::string::npos || !ParseNumber(value.substr(0, colon), 1000, n) || n == 0 ||
+                !ParseNumber(value.substr(colon + 1), 600000, ms))
+                return Usage("--stall needs N:MS with N 1..1000 and MS 0..600000");
+            options.stallAfterSlice = static_cast<int>(n);
+            options.stallMs = static_cast<unsigned>(ms);
         } else if (a == "--quiet") {
             quiet = true;
         } else if (a.rfind("--", 0) == 0) {

@@ -1,6 +1,8 @@
 #include "tools/tftp-driver/transfer_run.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/sockets/winsock.h"
 #include "platform/system/resources.h"
@@ -40,6 +42,8 @@ TransferRunResult RunTransfer(const TransferRunOptions& options, std::span<const
     for (;;) {
         ++run.slices;
         SliceOutcome outcome = TftpWriteSlice(job, sock, peer);
+        if (outcome == SLICE_MORE && run.slices == options.stallAfterSlice)
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.stallMs));
         if (outcome == SLICE_MORE) continue;
         if (outcome == SLICE_FINISHED) job.result = DL_OK;
         break;

@@ -17,6 +17,10 @@ struct TransferRunOptions {
     std::uint16_t tftpPort = 69;
     bool command = false;                // run the download-mode command first
     std::string password;
+    // After this many slices (0: never) the client falls silent for stallMs, as a
+    // stopped process or a slow link would, so that a server's own resend timer fires.
+    int stallAfterSlice = 0;
+    unsigned stallMs = 0;
 };
 
 struct TransferRunResult {
