@@ -1,7 +1,7 @@
 // The download-mode command exchange fed with any reply from any sender, and any
 // password the job record can hold. The exchange runs whole: command datagram, wait,
 // judgement, version normalisation and ordering, and the question, which the fuzzer
-// answers. Besides the sanitizers' checks (no read past the 256-byte reply buffer or
+// formats as the progress dialog does and answers. Besides the sanitizers' checks (no read past the 256-byte reply buffer or
 // the record's fields) the outcome is compared with an independent reading of the
 // first reply that came from the router.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -12,8 +12,9 @@
 
 #include "app/download_job.h"
 #include "fuzz/fuzz_network.h"
+#include "platform/strings/cstring.h"
+#include "platform/strings/format.h"
 #include "platform/system/resources.h"
-#include "platform/windows/message_box.h"
 #include "protocol/download_mode.h"
 #include "protocol/firmware_version.h"
 #include "protocol/router_wait.h"
@@ -21,22 +22,9 @@
 
 using namespace qx;
 
-namespace {
-FuzzedDataProvider* g_data = nullptr;
-int g_questions = 0;
-}  // namespace
-
-// The user: answers the question as the fuzzer says.
-int qx::AfxMessageBox(const char* text, UINT type, UINT) {
-    if (!text || (type & MB_TYPEMASK) != MB_OKCANCEL) fuzz::Violation("the question is not an OK/Cancel box");
-    ++g_questions;
-    return g_data->ConsumeBool() ? IDOK : IDCANCEL;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     FuzzedDataProvider data(bytes, size);
-    g_data = &data;
-    g_questions = 0;
+    int asked = 0;
 
     static const char kImageVersion[] = "1.02";
     static const char kQuestion[] = "%1 / %2";
@@ -61,7 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_addr.s_addr = htonl(fuzz::kRouter);
-    const bool goOn = RequestDownloadMode(job, sock, peer);
+    // The user: the question is formatted with the router's bytes, then answered as
+    // the fuzzer says.
+    const bool goOn = RequestDownloadMode(job, sock, peer, [&](const char* router, const char* image) {
+        CString question;
+        AfxFormatString2(question, IDS_VERSION_NOT_NEWER, router, image);
+        ++asked;
+        return data.ConsumeBool();
+    });
     closesocket(sock);
 
     if (network.Sends() != 1) fuzz::Violation("the command was not sent exactly once");
@@ -105,9 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             }
         }
     }
-    if (g_questions != questions) fuzz::Violation("the question was asked when it should not be, or not asked");
+    if (asked != questions) fuzz::Violation("the question was asked when it should not be, or not asked");
     if (goOn != (expected == 0)) fuzz::Violation("the exchange went on when it should have stopped, or the reverse");
     if (goOn ? job.result != 12345 : job.result != expected) fuzz::Violation("wrong result code");
-    g_data = nullptr;
     return 0;
 }

@@ -4,9 +4,7 @@
 #include <cstring>
 
 #include "platform/strings/cstring.h"
-#include "platform/strings/format.h"
 #include "platform/system/clock.h"
-#include "platform/windows/message_box.h"
 #include "protocol/firmware_version.h"
 #include "protocol/protocol_failures.h"
 #include "protocol/router_wait.h"
@@ -63,7 +61,7 @@ ModeReply JudgeModeReply(std::span<const std::byte> datagram, const sockaddr_in&
     return JudgeModeReplyStatus(datagram.first(std::min(datagram.size(), kReplyBufferSize)));
 }
 
-bool RequestDownloadMode(DownloadJob& job, SOCKET sock, sockaddr_in& peer) {
+bool RequestDownloadMode(DownloadJob& job, SOCKET sock, sockaddr_in& peer, const NotNewerQuestion& askNotNewer) {
     peer.sin_port = htons(kCommandPort);
 
     char command[kCommandBufferSize];
@@ -99,11 +97,9 @@ bool RequestDownloadMode(DownloadJob& job, SOCKET sock, sockaddr_in& peer) {
 
     if (CompareFirmwareVersions(image_version, router_version) > 0) return PauseAndGoOn();
 
-    CString question;
-    AfxFormatString2(question, IDS_VERSION_NOT_NEWER, router_version, image_version);
-    // Only OK goes on: a question that could not be shown (0) is no consent to write
-    // an image that is not newer. Either way the router stays in download mode.
-    if (AfxMessageBox(question, MB_ICONEXCLAMATION | MB_OKCANCEL) != IDOK)
+    // Only a yes goes on: nobody to ask is no consent to write an image that is not
+    // newer. Either way the router stays in download mode.
+    if (!askNotNewer || !askNotNewer(router_version, image_version))
         return Fail(job, ProtocolFailure::DeclinedNotNewer);
     return PauseAndGoOn();
 }

@@ -1,13 +1,15 @@
 // The download-mode command exchange: one command datagram with the router's password
 // to UDP port 7, one reply. "OK" (with the router's firmware version) lets the
 // transfer go on after a 5-second pause while the router restarts; when the image is
-// not newer than the router's firmware the user is asked first. The socket and the
+// not newer than the router's firmware the caller is asked first (the progress dialog
+// puts the question to the user; this room has no screen of its own). The socket and the
 // peer address belong to the caller; the caller sets the peer's family and address,
 // this exchange sets the port and leaves the reply's sender in the peer.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "app/download_job.h"
@@ -27,9 +29,15 @@ inline constexpr std::uint32_t kRestartPauseMs = 5000;  // the router restarts m
 std::size_t CommandDatagramSize(const char* password);
 std::size_t BuildCommandDatagram(const char* password, char* out, std::size_t capacity);
 
+// Asked when the image is not newer than the router's firmware, with the router's
+// version text as normalised and the image's. True writes the image anyway. The
+// router has answered "OK" and is in download mode whatever the answer. An empty
+// function is no consent.
+using NotNewerQuestion = std::function<bool(const char* routerVersion, const char* imageVersion)>;
+
 // True: the router is in download mode and the transfer is to go on (after the
 // pause). False: job.result holds 59159, 59158, 59162 or 59163.
-bool RequestDownloadMode(DownloadJob& job, SOCKET sock, sockaddr_in& peer);
+bool RequestDownloadMode(DownloadJob& job, SOCKET sock, sockaddr_in& peer, const NotNewerQuestion& askNotNewer);
 
 enum class ModeReply {
     Stray,           // not from the router's address: ignored

@@ -3,6 +3,7 @@
 #include "platform/strings/format.h"
 #include "platform/system/resources.h"
 #include "platform/windows/gdi.h"
+#include "platform/windows/message_box.h"
 #include "protocol/download_mode.h"
 #include "protocol/tftp_wire.h"
 #include "protocol/tftp_write.h"
@@ -82,7 +83,7 @@ LRESULT CProgressDlg::OnDownloadStart(WPARAM, LPARAM) {
     }
     m_peer.sin_family = AF_INET;
     m_peer.sin_addr.s_addr = job.address;
-    if (!RequestDownloadMode(job, m_sock, m_peer)) {
+    if (!RequestDownloadMode(job, m_sock, m_peer, &CProgressDlg::AskVersionNotNewer)) {
         EndAttempt();
         return 0;
     }
@@ -137,6 +138,12 @@ LRESULT CProgressDlg::OnDownloadContinue(WPARAM, LPARAM) {
     m_pJob->result = DL_OK;
     EndAttempt();
     return 0;
+}
+
+bool CProgressDlg::AskVersionNotNewer(const char* routerVersion, const char* imageVersion) {
+    CString question;
+    AfxFormatString2(question, IDS_VERSION_NOT_NEWER, routerVersion, imageVersion);
+    return AfxMessageBox(question, MB_ICONEXCLAMATION | MB_OKCANCEL) == IDOK;
 }
 
 void CProgressDlg::EndAttempt() {

@@ -48,6 +48,10 @@ protected:
     LRESULT OnDownloadContinue(WPARAM wParam, LPARAM lParam);
 
 private:
+    // The command exchange's question when the image is not newer than the router's
+    // firmware: IDS_VERSION_NOT_NEWER with OK and Cancel. Only OK goes on; a box that
+    // could not be shown (0) is no consent.
+    static bool AskVersionNotNewer(const char* routerVersion, const char* imageVersion);
     void EndAttempt();
     bool attempt_over_ = false;
 };

@@ -10,8 +10,6 @@
 #include "platform/system/clock.h"
 #include "platform/system/resources.h"
 #include "tests/protocol/tftp_test_support.h"
-#include "platform/windows/backend.h"
-#include "platform/windows/message_box.h"
 
 namespace qx {
 namespace {
@@ -20,56 +18,32 @@ using namespace testing_support;
 
 constexpr Endpoint kCommand = MakeEndpoint(192, 168, 0, 1, 7);
 
-// A small string table: the image's version and a short question with both
-// placeholders, so the formatted question shows exactly what was filled in.
+// A string table with only the image's version, which the exchange compares with
+// the router's.
 const char kImageVersion[] = "1.02";
-const char kQuestion[] = "router %1 / image %2";
 const ResourceEntry kStrings[] = {
     {RT_STRING, static_cast<WORD>(IDS_FIRMWARE_VERSION), reinterpret_cast<const std::byte*>(kImageVersion),
      sizeof kImageVersion - 1},
-    {RT_STRING, static_cast<WORD>(IDS_VERSION_NOT_NEWER), reinterpret_cast<const std::byte*>(kQuestion),
-     sizeof kQuestion - 1},
 };
 
 enum class Answer { None, Ok, Cancel };
 
-// A screen that answers message boxes: Enter presses the focused OK, Esc gives
-// Cancel. After the scripted keys it keeps pressing Esc, so a box always closes.
-class AnsweringBackend final : public Backend {
-public:
-    explicit AnsweringBackend(std::vector<Key> keys) : keys_(std::move(keys)) {}
-    int Columns() const override { return 100; }
-    int Rows() const override { return 30; }
-    void Present(const ScreenBuffer&, Cursor) override {}
-    InputEvent Wait(std::optional<std::uint64_t>) override {
-        InputEvent event;
-        event.kind = InputEvent::Kind::Key;
-        event.key.key = next_ < keys_.size() ? keys_[next_++] : Key::Escape;
-        return event;
-    }
-    void Wake() override {}
-    void Beep() override {}
-    void DiscardPendingInput() override {}  // its keys come after the box is shown
-
-private:
-    std::vector<Key> keys_;
-    std::size_t next_ = 0;
-};
-
-// Answers every question with `answer` and records what was asked.
+// Answers every question with `answer` and records what was asked, as
+// "router <router's version> / image <image's version>".
 class QuestionRecorder {
 public:
-    explicit QuestionRecorder(Answer answer)
-        : backend_({answer == Answer::Ok ? Key::Enter : Key::Escape}), scoped_(backend_) {
-        SetMessageBoxObserver([this](const MessageBoxRecord& record) { asked_.push_back(record); });
+    explicit QuestionRecorder(Answer answer) : answer_(answer) {}
+    NotNewerQuestion Ask() {
+        return [this](const char* router, const char* image) {
+            asked_.push_back(std::string("router ") + router + " / image " + image);
+            return answer_ == Answer::Ok;
+        };
     }
-    ~QuestionRecorder() { SetMessageBoxObserver({}); }
-    const std::vector<MessageBoxRecord>& Asked() const { return asked_; }
+    const std::vector<std::string>& Asked() const { return asked_; }
 
 private:
-    AnsweringBackend backend_;
-    ScopedBackend scoped_;
-    std::vector<MessageBoxRecord> asked_;
+    Answer answer_;
+    std::vector<std::string> asked_;
 };
 
 Bytes Command(const std::string& password) {
@@ -95,10 +69,10 @@ protected:
         peer_.sin_addr.s_addr = htonl(kCommand.address);
         peer_.sin_port = htons(69);  // anything: the exchange sets port 7
     }
-    bool Run(ScriptedNetwork& network) {
+    bool Run(ScriptedNetwork& network, const NotNewerQuestion& ask = {}) {
         ScopedNetwork scoped(network);
         const SOCKET sock = socket(AF_INET, SOCK_DGRAM, 0);
-        const bool go_on = RequestDownloadMode(job_, sock, peer_);
+        const bool go_on = RequestDownloadMode(job_, sock, peer_, ask);
         closesocket(sock);
         return go_on;
     }
@@ -153,16 +127,14 @@ TEST_F(DownloadModeTest, JudgesTheReply) {
         ScriptedNetwork network(fresh, rows);
         SetUp();
         QuestionRecorder questions(c.answer);
-        EXPECT_EQ(Run(network), c.go_on);
+        EXPECT_EQ(Run(network, questions.Ask()), c.go_on);
         EXPECT_EQ(job_.result, c.result);
         EXPECT_EQ(fresh.NowMs(), c.end_ms);
         EXPECT_EQ(ToString(ToEndpoint(peer_)), ToString(c.peer_after));
         if (c.question == nullptr) {
             EXPECT_TRUE(questions.Asked().empty());
         } else if (questions.Asked().size() == 1) {
-            EXPECT_EQ(questions.Asked()[0].text, c.question);
-            EXPECT_EQ(questions.Asked()[0].type, 49u);  // exclamation, OK and Cancel
-            EXPECT_EQ(questions.Asked()[0].result, c.answer == Answer::Ok ? IDOK : IDCANCEL);
+            EXPECT_EQ(questions.Asked()[0], c.question);
         } else {
             ADD_FAILURE() << questions.Asked().size() << " questions asked";
         }
@@ -170,10 +142,8 @@ TEST_F(DownloadModeTest, JudgesTheReply) {
     }
 }
 
-// A question that cannot be shown (no screen to show it on) is no consent: the
-// exchange ends as declined, without the pause.
-TEST_F(DownloadModeTest, QuestionThatCannotBeShownIsNoConsent) {
-    ASSERT_EQ(CurrentBackend(), nullptr);
+// Nobody to ask is no consent: the exchange ends as declined, without the pause.
+TEST_F(DownloadModeTest, NobodyToAskIsNoConsent) {
     ScriptedNetwork network(clock_, {OutAt(0, Command("secret"), kCommand),
                                      InAfter(10, ToBytes("OK\0" "1.02"), kCommand)});
     EXPECT_FALSE(Run(network));
@@ -188,10 +158,10 @@ TEST_F(DownloadModeTest, UnterminatedVersionTextStaysInsideTheReply) {
     std::string reply = std::string("OK", 2) + '\0' + "V" + std::string(300, 'x');  // longer than 256: cut
     ScriptedNetwork network(clock_, {OutAny(kCommand), In(ToBytes(reply), kCommand)});
     QuestionRecorder questions(Answer::Cancel);
-    EXPECT_FALSE(Run(network));
+    EXPECT_FALSE(Run(network, questions.Ask()));
     EXPECT_EQ(job_.result, IDS_IN_DOWNLOAD_MODE);
     ASSERT_EQ(questions.Asked().size(), 1u);
-    EXPECT_EQ(questions.Asked()[0].text, "router V" + std::string(252, 'x') + " / image 1.02");
+    EXPECT_EQ(questions.Asked()[0], "router V" + std::string(252, 'x') + " / image 1.02");
 }
 
 TEST_F(DownloadModeTest, CommandDatagramSizes) {

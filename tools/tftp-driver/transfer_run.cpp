@@ -28,7 +28,8 @@ TransferRunResult RunTransfer(const TransferRunOptions& options, std::span<const
     // The program's own string table: the exchange compares the router's version with
     // the image's version text from it, as the downloader does.
     const ScopedResourceDirectory resources(ProgramResources());
-    if (options.command && !RequestDownloadMode(job, sock, peer)) {
+    // Nobody to ask: a router on the same or a newer version is left alone.
+    if (options.command && !RequestDownloadMode(job, sock, peer, {})) {
         closesocket(sock);
         run.result = job.result;
         return run;
