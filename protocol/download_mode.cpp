@@ -61,7 +61,8 @@ ModeReply JudgeModeReply(std::span<const std::byte> datagram, const sockaddr_in&
     return JudgeModeReplyStatus(datagram.first(std::min(datagram.size(), kReplyBufferSize)));
 }
 
-bool RequestDownloadMode(DownloadJob& job, SOCKET sock, sockaddr_in& peer, const NotNewerQuestion& askNotNewer) {
+bool RequestDownloadMode(DownloadJob& job, SOCKET sock, sockaddr_in& peer, const NotNewerQuestion& askNotNewer,
+                         ModeExchange* seen) {
     peer.sin_port = htons(kCommandPort);
 
     char command[kCommandBufferSize];
@@ -87,6 +88,10 @@ bool RequestDownloadMode(DownloadJob& job, SOCKET sock, sockaddr_in& peer, const
     }
 
     char* router_version = reply + kReplyVersionOffset;
+    if (seen) {
+        seen->accepted = true;
+        seen->routerVersion = router_version;
+    }
     if (router_version[0] == '\0') return PauseAndGoOn();  // no version: nothing to compare
     NormalizeVersionText(router_version);
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "app/download_job.h"
 #include "platform/sockets/winsock.h"
@@ -35,9 +36,18 @@ std::size_t BuildCommandDatagram(const char* password, char* out, std::size_t ca
 // function is no consent.
 using NotNewerQuestion = std::function<bool(const char* routerVersion, const char* imageVersion)>;
 
+// What the caller may learn of the exchange besides its result, for a report. Filled
+// as soon as the router's reply is judged, before any question or pause.
+struct ModeExchange {
+    bool accepted = false;      // the router answered "OK": it is in download mode from now on
+    std::string routerVersion;  // after "OK": the version bytes as they came, up to the first NUL
+};
+
 // True: the router is in download mode and the transfer is to go on (after the
-// pause). False: job.result holds 59159, 59158, 59162 or 59163.
-bool RequestDownloadMode(DownloadJob& job, SOCKET sock, sockaddr_in& peer, const NotNewerQuestion& askNotNewer);
+// pause). False: job.result holds 59159, 59158, 59162 or 59163. With `seen`, what the
+// router answered is left there.
+bool RequestDownloadMode(DownloadJob& job, SOCKET sock, sockaddr_in& peer, const NotNewerQuestion& askNotNewer,
+                         ModeExchange* seen = nullptr);
 
 enum class ModeReply {
     Stray,           // not from the router's address: ignored

@@ -36,11 +36,12 @@ std::optional<TftpReply> AwaitReply(SOCKET sock, sockaddr_in& peer, char (&reply
 // Only the write request is sent again for an ACK of another block (counted) or an
 // unexpected reply (not counted, but bounded); the data phase never sees those.
 std::optional<ProtocolFailure> ExchangeUntilAck(SOCKET sock, sockaddr_in& peer, const char* packet,
-                                                std::size_t length, std::uint32_t block) {
+                                                std::size_t length, std::uint32_t block, TransferCounters& counters) {
     int retries = 0;
     int uncounted = 0;
     char reply[kTftpPacketSize];
-    for (;;) {
+    for (bool first = true;; first = false) {
+        if (!first) ++counters.resends;
         // A failed send is not looked at: it shows up as a timeout.
         sendto(sock, packet, static_cast<int>(length), 0, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
         const std::optional<TftpReply> verdict = AwaitReply(sock, peer, reply, block);
@@ -64,14 +65,14 @@ std::optional<ProtocolFailure> ExchangeUntilAck(SOCKET sock, sockaddr_in& peer, 
     }
 }
 
-std::optional<ProtocolFailure> RequestPhase(SOCKET sock, sockaddr_in& peer) {
+std::optional<ProtocolFailure> RequestPhase(SOCKET sock, sockaddr_in& peer, TransferCounters& counters) {
     char request[kWriteRequestSize] = {};
     auto* bytes = reinterpret_cast<unsigned char*>(request);
     PutU16(bytes, static_cast<std::uint16_t>(TftpOpcode::WriteRequest));
     std::memcpy(request + 2, kFirmwareFileName, sizeof kFirmwareFileName);  // with its NUL
     std::memcpy(request + 2 + sizeof kFirmwareFileName, kTransferMode, sizeof kTransferMode);
     static_assert(2 + sizeof kFirmwareFileName + sizeof kTransferMode + 1 == kWriteRequestSize);
-    return ExchangeUntilAck(sock, peer, request, sizeof request, 0);
+    return ExchangeUntilAck(sock, peer, request, sizeof request, 0, counters);
 }
 
 SliceOutcome Fail(DownloadJob& job, ProtocolFailure failure) {
@@ -101,8 +102,13 @@ TftpReply JudgeTftpReply(std::span<const std::byte> datagram, const sockaddr_in&
 }
 
 SliceOutcome TftpWriteSlice(DownloadJob& job, SOCKET sock, sockaddr_in& peer) {
+    TransferCounters ignored;
+    return TftpWriteSlice(job, sock, peer, ignored);
+}
+
+SliceOutcome TftpWriteSlice(DownloadJob& job, SOCKET sock, sockaddr_in& peer, TransferCounters& counters) {
     if (job.blockNumber == 0) {
-        if (auto failure = RequestPhase(sock, peer)) return Fail(job, *failure);
+        if (auto failure = RequestPhase(sock, peer, counters)) return Fail(job, *failure);
         job.blockNumber = 1;  // the first slice never sends data, however fast the ACK
         return SLICE_MORE;
     }
@@ -123,7 +129,7 @@ SliceOutcome TftpWriteSlice(DownloadJob& job, SOCKET sock, sockaddr_in& peer) {
         job.imageCursor += n;
         job.bytesSent += n;
 
-        if (auto failure = ExchangeUntilAck(sock, peer, packet, kTftpHeaderSize + n, job.blockNumber))
+        if (auto failure = ExchangeUntilAck(sock, peer, packet, kTftpHeaderSize + n, job.blockNumber, counters))
             return Fail(job, *failure);
         ++job.blockNumber;
     }

@@ -45,9 +45,16 @@ inline constexpr int kMaxUncountedResends = 50;
 // last block is short (possibly empty) and ends the transfer.
 constexpr std::uint64_t TftpBlockCount(std::uint64_t image_size) { return image_size / 512 + 1; }
 
+// What a transfer counts for its caller's report; it changes nothing the slices do.
+struct TransferCounters {
+    std::uint64_t resends = 0;  // packets sent again: the write request and DATA blocks
+};
+
 // Runs one slice. The first (blockNumber 0) sends only the write request; each later
-// one sends up to kBlocksPerSlice DATA blocks.
+// one sends up to kBlocksPerSlice DATA blocks. With `counters`, every packet sent again
+// is added to them.
 SliceOutcome TftpWriteSlice(DownloadJob& job, SOCKET sock, sockaddr_in& peer);
+SliceOutcome TftpWriteSlice(DownloadJob& job, SOCKET sock, sockaddr_in& peer, TransferCounters& counters);
 
 // How one received datagram is judged.
 enum class TftpReply {

@@ -1,11 +1,10 @@
 #include "ui/progress_dlg.h"
 
 #include "platform/strings/format.h"
-#include "platform/system/resources.h"
 #include "platform/windows/gdi.h"
 #include "platform/windows/message_box.h"
+#include "protocol/download_attempt.h"
 #include "protocol/download_mode.h"
-#include "protocol/tftp_wire.h"
 #include "protocol/tftp_write.h"
 #include "res/resource_ids.h"
 
@@ -75,15 +74,8 @@ LRESULT CProgressDlg::OnDownloadStart(WPARAM, LPARAM) {
     // first slice.
     UpdateWindow();
 
-    m_sock = socket(AF_INET, SOCK_DGRAM, 0);
-    if (m_sock == INVALID_SOCKET) {
-        job.result = DL_E_SOCKET;
-        EndAttempt();
-        return 0;
-    }
-    m_peer.sin_family = AF_INET;
-    m_peer.sin_addr.s_addr = job.address;
-    if (!RequestDownloadMode(job, m_sock, m_peer, &CProgressDlg::AskVersionNotNewer)) {
+    if (!OpenDownloadSocket(job, m_sock, m_peer) ||
+        !RequestDownloadMode(job, m_sock, m_peer, &CProgressDlg::AskVersionNotNewer)) {
         EndAttempt();
         return 0;
     }
@@ -94,28 +86,10 @@ LRESULT CProgressDlg::OnDownloadStart(WPARAM, LPARAM) {
     // that does not answer, and the user must see that the writing has begun.
     UpdateWindow();
 
-    HRSRC found = FindResource(nullptr, MAKEINTRESOURCE(IDR_FIRMWARE), kResourceTypeBin);
-    if (!found) {
-        job.result = IDS_NO_IMAGE;
+    if (!StartFirmwareTransfer(job, m_peer)) {
         EndAttempt();
         return 0;
     }
-    job.imageSize = SizeofResource(nullptr, found);
-    if (job.imageSize == 0) {
-        job.result = IDS_NO_IMAGE;
-        EndAttempt();
-        return 0;
-    }
-    const void* image = LockResource(LoadResource(nullptr, found));
-    if (!image) {
-        job.result = IDS_NO_IMAGE;
-        EndAttempt();
-        return 0;
-    }
-    job.imageCursor = static_cast<const BYTE*>(image);
-    job.blockNumber = 0;
-    // The transfer goes to the address the router answered from.
-    m_peer.sin_port = htons(kTftpServerPort);
     PostMessage(WM_DL_CONTINUE, 0, 0);
     return 0;
 }
@@ -147,10 +121,7 @@ bool CProgressDlg::AskVersionNotNewer(const char* routerVersion, const char* ima
 }
 
 void CProgressDlg::EndAttempt() {
-    if (m_sock != INVALID_SOCKET) {
-        closesocket(m_sock);
-        m_sock = INVALID_SOCKET;
-    }
+    CloseDownloadSocket(m_sock);
     attempt_over_ = true;
     OnOK();
 }

@@ -164,6 +164,43 @@ TEST_F(DownloadModeTest, UnterminatedVersionTextStaysInsideTheReply) {
     EXPECT_EQ(questions.Asked()[0], "router V" + std::string(252, 'x') + " / image 1.02");
 }
 
+// What the caller learns for its report: whether the router accepted (it is in
+// download mode from then on, whatever the question's answer) and its version text as
+// it came, before normalising.
+TEST_F(DownloadModeTest, TheCallerLearnsWhatTheRouterAnswered) {
+    struct Case {
+        const char* name;
+        Bytes reply;  // empty: none
+        Answer answer;
+        bool accepted;
+        std::string version;
+    };
+    const Case cases[] = {
+        {"OK with a version", ToBytes("OK\0" "1.02B3x"), Answer::Cancel, true, "1.02B3x"},
+        {"bare OK", ToBytes("OK"), Answer::None, true, ""},
+        {"a version of control bytes", ToBytes("OK\0" "\x1b[2J\x07"), Answer::None, true, "\x1b[2J\x07"},
+        {"NG", ToBytes("NG\0" "1.01"), Answer::None, false, ""},
+        {"no reply", {}, Answer::None, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock fresh;
+        ScopedClock scoped(fresh);
+        std::vector<ScriptRow> rows{OutAny(kCommand)};
+        if (!c.reply.empty()) rows.push_back(In(c.reply, kCommand));
+        ScriptedNetwork network(fresh, rows);
+        SetUp();
+        QuestionRecorder questions(c.answer);
+        ModeExchange seen;
+        ScopedNetwork scoped_network(network);
+        const SOCKET sock = socket(AF_INET, SOCK_DGRAM, 0);
+        RequestDownloadMode(job_, sock, peer_, questions.Ask(), &seen);
+        closesocket(sock);
+        EXPECT_EQ(seen.accepted, c.accepted);
+        EXPECT_EQ(seen.routerVersion, c.version);
+    }
+}
+
 TEST_F(DownloadModeTest, CommandDatagramSizes) {
     struct Case {
         std::string password;

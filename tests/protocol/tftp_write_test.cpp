@@ -174,6 +174,57 @@ TEST_F(TftpWriteTest, RetryRules) {
     }
 }
 
+// The count of packets sent again, for the caller's report: every repeated write
+// request and DATA block, and nothing else. The scripts check that the packets sent
+// are the ones the retry rules send without a count.
+TEST_F(TftpWriteTest, CountsEveryPacketSentAgain) {
+    const Bytes d1 = Data(1, 1);
+    struct Case {
+        const char* name;
+        std::vector<ScriptRow> rows;
+        SliceOutcome outcome;
+        std::uint64_t resends;
+    };
+    const Case cases[] = {
+        {"every packet answered at once",
+         {Out(WriteRequest(), kRouter), In(Ack(0), kTransfer), Out(d1, kTransfer), In(Ack(1), kTransfer)},
+         SLICE_FINISHED, 0},
+        {"two lost replies to the write request and one lost ACK",
+         {OutAt(0, WriteRequest(), kRouter), OutAt(5000, WriteRequest(), kRouter),
+          OutAt(10000, WriteRequest(), kRouter), InAfter(1, Ack(0), kTransfer), OutAt(10001, d1, kTransfer),
+          OutAt(15001, d1, kTransfer), InAfter(1, Ack(1), kTransfer)},
+         SLICE_FINISHED, 3},
+        {"an unexpected reply resends the write request; a duplicate ACK resends nothing",
+         {Out(WriteRequest(), kRouter), In(Unexpected(), kTransfer), Out(WriteRequest(), kTransfer),
+          In(Ack(0), kTransfer), Out(d1, kTransfer), In(Ack(0), kTransfer), In(Ack(1), kTransfer)},
+         SLICE_FINISHED, 1},
+        {"no server: the five repeats of the write request",
+         {OutAt(0, WriteRequest(), kRouter), OutAt(5000, WriteRequest(), kRouter),
+          OutAt(10000, WriteRequest(), kRouter), OutAt(15000, WriteRequest(), kRouter),
+          OutAt(20000, WriteRequest(), kRouter), OutAt(25000, WriteRequest(), kRouter)},
+         SLICE_FAILED, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock fresh;
+        ScopedClock scoped(fresh);
+        ScriptedNetwork network(fresh, c.rows);
+        SetImage(1);
+        peer_ = ToSockaddr(kRouter);
+        TransferCounters counters;
+        SliceOutcome outcome = SLICE_MORE;
+        {
+            ScopedNetwork scoped_network(network);
+            const SOCKET sock = socket(AF_INET, SOCK_DGRAM, 0);
+            while (outcome == SLICE_MORE) outcome = TftpWriteSlice(job_, sock, peer_, counters);
+            closesocket(sock);
+        }
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(counters.resends, c.resends);
+        for (const std::string& problem : network.Problems()) ADD_FAILURE() << problem;
+    }
+}
+
 // Every DATA block acknowledged at once from the transfer port.
 void AcknowledgeEverything(const SentDatagram& sent, ScriptedNetwork& network) {
     const auto* b = reinterpret_cast<const unsigned char*>(sent.bytes.data());

@@ -6,6 +6,7 @@
 
 #include "platform/sockets/winsock.h"
 #include "platform/system/resources.h"
+#include "protocol/download_attempt.h"
 #include "protocol/download_mode.h"
 #include "protocol/tftp_write.h"
 #include "res/program_resources.h"
@@ -15,14 +16,13 @@ namespace qx {
 TransferRunResult RunTransfer(const TransferRunOptions& options, std::span<const std::uint8_t> image,
                               DownloadJob& job) {
     TransferRunResult run;
-    SOCKET sock = socket(AF_INET, SOCK_DGRAM, 0);
-    if (sock == INVALID_SOCKET) {
-        run.result = DL_E_SOCKET;
+    SOCKET sock = INVALID_SOCKET;
+    sockaddr_in peer{};
+    job.address = htonl(options.address);
+    if (!OpenDownloadSocket(job, sock, peer)) {
+        run.result = job.result;
         return run;
     }
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_addr.s_addr = htonl(options.address);
     std::strncpy(job.password, options.password.c_str(), sizeof job.password - 1);
 
     // The program's own string table: the exchange compares the router's version with
@@ -30,7 +30,7 @@ TransferRunResult RunTransfer(const TransferRunOptions& options, std::span<const
     const ScopedResourceDirectory resources(ProgramResources());
     // Nobody to ask: a router on the same or a newer version is left alone.
     if (options.command && !RequestDownloadMode(job, sock, peer, {})) {
-        closesocket(sock);
+        CloseDownloadSocket(sock);
         run.result = job.result;
         return run;
     }
@@ -49,7 +49,7 @@ TransferRunResult RunTransfer(const TransferRunOptions& options, std::span<const
         if (outcome == SLICE_FINISHED) job.result = DL_OK;
         break;
     }
-    closesocket(sock);
+    CloseDownloadSocket(sock);
     run.result = job.result;
     return run;
 }
