@@ -1,16 +1,24 @@
 #include "platform/sockets/resolver.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "platform/sockets/winsock.h"
+#include "platform/system/clock.h"
+#include "platform/system/termination.h"
 
 namespace qx {
 
@@ -87,8 +95,9 @@ void WriteRecord(const Answer& a, char* buf) {
     std::memcpy(buf, &h, sizeof h);
 }
 
-void Work(HWND hWnd, UINT wMsg, std::uintptr_t request, std::string name, HostResolver* resolver, char* buf,
-          std::size_t buflen) {
+// The worker's part of every lookup: the name service's answer with the official
+// name filled in, the addresses without repeats, and an empty list made an error.
+std::shared_ptr<Answer> Lookup(const std::string& name, HostResolver* resolver) {
     auto answer = std::make_shared<Answer>();
     answer->error = resolver->Resolve(name, answer->officialName, answer->addresses);
     if (answer->officialName.empty()) answer->officialName = name;
@@ -98,7 +107,25 @@ void Work(HWND hWnd, UINT wMsg, std::uintptr_t request, std::string name, HostRe
     }
     answer->addresses = std::move(unique);
     if (answer->error == 0 && answer->addresses.empty()) answer->error = WSANO_DATA;
+    return answer;
+}
 
+// Counts a lookup as pending until its worker has finished with it.
+void StartPending() {
+    std::lock_guard lock(L().mutex);
+    ++L().pending;
+}
+
+void EndPending() {
+    Lookups& l = L();
+    std::lock_guard lock(l.mutex);
+    --l.pending;
+    l.idle.notify_all();
+}
+
+void Work(HWND hWnd, UINT wMsg, std::uintptr_t request, std::string name, HostResolver* resolver, char* buf,
+          std::size_t buflen) {
+    std::shared_ptr<Answer> answer = Lookup(name, resolver);
     std::size_t needed = 0;
     if (answer->error == 0) {
         needed = LayoutFor(*answer).total;
@@ -115,6 +142,21 @@ void Work(HWND hWnd, UINT wMsg, std::uintptr_t request, std::string name, HostRe
     if (!l.exiting) PostMessageWithPrelude(hWnd, wMsg, static_cast<WPARAM>(request), lParam, std::move(prelude));
     l.idle.notify_all();
 }
+
+// What a bounded lookup and its worker share; whichever lets go last frees it, so a
+// worker that outlives its waiter writes only into memory it still owns.
+struct Completion {
+    Completion() : fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~Completion() {
+        if (fd >= 0) close(fd);
+    }
+    Completion(const Completion&) = delete;
+    Completion& operator=(const Completion&) = delete;
+
+    const int fd;  // readable once the answer is in
+    std::mutex mutex;
+    std::shared_ptr<Answer> answer;  // guarded by mutex
+};
 
 }  // namespace
 
@@ -146,25 +188,63 @@ HANDLE WSAAsyncGetHostByName(HWND hWnd, UINT wMsg, const char* name, char* buf, 
         WSASetLastError(WSAEINVAL);
         return nullptr;
     }
-    Lookups& l = L();
     std::uintptr_t request = 0;
     {
-        std::lock_guard lock(l.mutex);
-        request = l.nextRequest++;
-        ++l.pending;
+        std::lock_guard lock(L().mutex);
+        request = L().nextRequest++;
     }
+    StartPending();
     try {
         std::thread(Work, hWnd, wMsg, request, std::string(name), &CurrentResolver(), buf,
                     static_cast<std::size_t>(buflen))
             .detach();
     } catch (const std::system_error&) {
-        std::lock_guard lock(l.mutex);
-        --l.pending;
-        l.idle.notify_all();
+        EndPending();
         WSASetLastError(WSAENOBUFS);
         return nullptr;
     }
     return reinterpret_cast<HANDLE>(request);
+}
+
+int ResolveWithin(const char* name, std::uint32_t limitMs, std::uint32_t& address) {
+    if (name == nullptr) return WSAHOST_NOT_FOUND;
+    auto completion = std::make_shared<Completion>();
+    if (completion->fd < 0) return WSANO_RECOVERY;
+    StartPending();
+    try {
+        std::thread([completion, name = std::string(name), resolver = &CurrentResolver()] {
+            std::shared_ptr<Answer> answer = Lookup(name, resolver);
+            {
+                std::lock_guard lock(completion->mutex);
+                completion->answer = std::move(answer);
+            }
+            eventfd_write(completion->fd, 1);
+            EndPending();
+        }).detach();
+    } catch (const std::system_error&) {
+        EndPending();
+        return WSANO_RECOVERY;
+    }
+
+    Clock& clock = CurrentClock();
+    const std::uint64_t deadline = clock.NowMs() + limitMs;
+    for (;;) {
+        const std::uint64_t now = clock.NowMs();
+        const std::uint64_t left = deadline > now ? deadline - now : 0;
+        pollfd fd{completion->fd, POLLIN, 0};
+        const int ready = PollOrStop({&fd, 1}, static_cast<int>(std::min<std::uint64_t>(left, INT_MAX)));
+        if (ready == kStopRequested) FinishTermination();
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return WSANO_RECOVERY;
+        if (ready > 0) break;
+        if (clock.IsVirtual()) static_cast<VirtualClock&>(clock).AdvanceTo(deadline);
+        if (clock.NowMs() >= deadline) return WSAETIMEDOUT;
+    }
+    std::lock_guard lock(completion->mutex);
+    const Answer& answer = *completion->answer;
+    if (answer.error != 0) return answer.error;
+    address = answer.addresses.front();
+    return 0;
 }
 
 }  // namespace qx

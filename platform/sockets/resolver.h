@@ -11,6 +11,9 @@
 // Workers are detached. A lookup still running when the process ends is abandoned:
 // from exit() on, a finishing worker posts nothing.
 //
+// ResolveWithin is the same lookup without a window, for the mode without dialogs: it
+// waits for its worker itself, within a bound.
+//
 // The name service behind the workers is a seam: getaddrinfo (AF_INET) by default,
 // a test's own HostResolver while a ScopedResolver lives.
 #pragma once
@@ -34,6 +37,7 @@ inline constexpr int WSAHOST_NOT_FOUND = 11001;  // no such host
 inline constexpr int WSATRY_AGAIN = 11002;       // temporary failure of the name service
 inline constexpr int WSANO_RECOVERY = 11003;     // the name service failed
 inline constexpr int WSANO_DATA = 11004;         // the name exists but has no IPv4 address
+inline constexpr int WSAETIMEDOUT = 10060;       // ResolveWithin: no answer within its bound
 
 // The record written into the caller's buffer. The buffer should be aligned for it
 // (alignas(std::max_align_t)); the record starts at the buffer's first byte.
@@ -54,6 +58,15 @@ using HANDLE = void*;
 // argument is null, `buflen` is not positive or `hWnd` is not a window. Call it on the
 // user-interface thread.
 HANDLE WSAAsyncGetHostByName(HWND hWnd, UINT wMsg, const char* name, char* buf, int buflen);
+
+// Resolves `name` on a worker of its own, as WSAAsyncGetHostByName does, and waits for
+// the answer at most `limitMs` on the current clock (a virtual clock is moved to the
+// bound when it runs out). Returns 0 with the first IPv4 address in `address` (network
+// byte order), or an error number above; WSAETIMEDOUT when the bound ran out first. The
+// wait watches for stop requests (platform/system/termination.h) and ends through
+// FinishTermination when one comes. A worker that outlives the bound owns everything it
+// touches and finishes on its own; its answer is dropped.
+int ResolveWithin(const char* name, std::uint32_t limitMs, std::uint32_t& address);
 
 // The name service: resolves `name` to IPv4 addresses (network byte order, in the
 // order given, duplicates removed by the caller). Returns 0 or one of the error

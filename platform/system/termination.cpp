@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -19,6 +20,7 @@ std::atomic<int> g_hangup_fd{-1};
 std::mutex g_mutex;
 std::vector<std::pair<int, std::function<void()>>> g_cleanups;
 int g_next_token = 1;
+std::atomic<int> g_stop_exit_status{-1};  // -1: re-raise the signal
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // Most descriptors a caller of PollOrStop passes; the stop sources come on top.
@@ -104,6 +106,8 @@ void RemoveTerminationCleanup(int token) {
     std::erase_if(g_cleanups, [token](const auto& entry) { return entry.first == token; });
 }
 
+void SetStopExitStatus(int status) { g_stop_exit_status.store(status); }
+
 void FinishTermination() {
     unsigned char byte = SIGTERM;
     if (g_pipe[0] >= 0) {
@@ -115,6 +119,10 @@ void FinishTermination() {
         cleanups.swap(g_cleanups);
     }
     for (auto it = cleanups.rbegin(); it != cleanups.rend(); ++it) it->second();
+    if (const int status = g_stop_exit_status.load(); status >= 0) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     const int signal = byte;
     std::signal(signal, SIG_DFL);
     std::raise(signal);

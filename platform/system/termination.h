@@ -4,7 +4,8 @@
 // write the signal number to a pipe, and a hang-up is recorded there as a SIGHUP. Every
 // wait of the program (the UI loop's poll, socket waits, the pause) waits through
 // PollOrStop, so a stop request ends it at once; then FinishTermination runs the
-// registered cleanups in reverse order and ends the process by the same signal.
+// registered cleanups in reverse order and ends the process by the same signal, or
+// with the exit status a mode has chosen for a stop request (SetStopExitStatus).
 #pragma once
 
 #include <poll.h>
@@ -45,8 +46,14 @@ int PollOrStop(std::span<pollfd> fds, int timeout_ms);
 int AddTerminationCleanup(std::function<void()> cleanup);
 void RemoveTerminationCleanup(int token);
 
+// Makes FinishTermination end the process with `status` after its cleanups, instead of
+// re-raising the signal: for a mode that reports a stop request as an outcome of its
+// own (its cleanup says what was left undone). Standard streams are flushed first.
+void SetStopExitStatus(int status);
+
 // Reads the pending signal, runs every cleanup and re-raises the signal with its
-// default disposition. Does not return.
+// default disposition (or exits with the status SetStopExitStatus chose). Does not
+// return.
 [[noreturn]] void FinishTermination();
 
 }  // namespace qx

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "platform/sockets/resolver.h"
 #include "platform/sockets/winsock.h"
@@ -276,6 +277,51 @@ protected:
         return CDialog::WindowProc(message, wp, lp);
     }
 };
+
+// The lookup without a window: the first address of the answer, the same errors as the
+// asynchronous lookup, and a bound after which a name that has not resolved is
+// unknown. A worker that outlives the bound finishes on memory of its own (the
+// sanitizer build would see it touch anything freed).
+TEST(BoundedHostLookup, AnswersErrorsAndTheBound) {
+    struct Case {
+        const char* name;
+        int error;
+        std::vector<std::uint32_t> addresses;  // host byte order
+        bool hold;                             // the name service never answers in time
+        int want;
+        std::uint32_t address;  // host byte order, when found
+    };
+    const Case cases[] = {
+        {"first address of the answer", 0, {0x0A000006, 0x0A000005}, false, 0, 0x0A000006},
+        {"no such host", WSAHOST_NOT_FOUND, {}, false, WSAHOST_NOT_FOUND, 0},
+        {"a name without IPv4 addresses", 0, {}, false, WSANO_DATA, 0},
+        {"no answer within the bound", 0, {0x0A000005}, true, WSAETIMEDOUT, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldResolver fake;
+        fake.error = c.error;
+        for (std::uint32_t a : c.addresses) fake.addresses.push_back(htonl(a));
+        fake.hold = c.hold;
+        ScopedResolver scoped(fake);
+        std::uint32_t address = 0xDEADBEEF;
+        // A held lookup waits out its whole bound, so that one is short; an answer
+        // that comes at once never meets the bound.
+        EXPECT_EQ(ResolveWithin("router", c.hold ? 50 : 60000, address), c.want);
+        EXPECT_EQ(address, c.want == 0 ? htonl(c.address) : 0xDEADBEEF);
+        fake.Release();  // a late answer goes nowhere
+        WaitForWorkers();
+        EXPECT_EQ(fake.Asked(), std::vector<std::string>{"router"});
+    }
+}
+
+TEST(BoundedHostLookup, RealNamesFromTheHostsFile) {
+    std::uint32_t address = 0;
+    EXPECT_EQ(ResolveWithin("localhost", 60000, address), 0);
+    EXPECT_EQ(address, htonl(0x7F000001));
+    const int error = ResolveWithin("no-such-host.invalid", 60000, address);
+    EXPECT_TRUE(error == WSAHOST_NOT_FOUND || error == WSATRY_AGAIN || error == WSANO_RECOVERY) << error;
+}
 
 TEST(PostedMessagePrelude, RunsOnTheUiThreadJustBeforeDispatchOnlyToALiveWindow) {
     {

@@ -24,5 +24,21 @@ TEST(RealClockDeathTest, AStopRequestEndsTheSleepAtOnce) {
     ExpectEveryStopRequestEndsAtOnce([] { RealClock().SleepMs(60000); });
 }
 
+// A mode that reports a stop request as its own outcome ends with its status after the
+// cleanups, instead of by the signal.
+TEST(RealClockDeathTest, AStopRequestCanEndWithTheStatusAModeChose) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            InstallTerminationHandlers();
+            SetStopExitStatus(3);
+            AddTerminationCleanup([] { std::fputs("cleanups ran\n", stderr); });
+            std::raise(SIGTERM);
+            RealClock().SleepMs(60000);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(3), "cleanups ran");
+}
+
 }  // namespace
 }  // namespace qx
