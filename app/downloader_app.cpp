@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/outcome_text.h"
+#include "app/password_source.h"
 #include "app/result_codes.h"
 #include "platform/sockets/winsock.h"
 #include "platform/strings/cstring.h"
 #include "platform/strings/format.h"
+#include "platform/system/router_lock.h"
 #include "platform/windows/message_box.h"
 #include "ui/agreement_dlg.h"
 #include "ui/lookup_dlg.h"
@@ -18,6 +21,9 @@ namespace qx {
 
 namespace {
 
+// The mode without dialogs refuses a password that the password box would not hold.
+static_assert(kPasswordLimit == kTargetTextLimit);
+
 // The dialogs hold at most 32 bytes, but a copy into the job never runs past its
 // buffer whatever it is given: a longer text is cut, and always terminated.
 template <std::size_t N>
@@ -26,30 +32,6 @@ void CopyText(char (&to)[N], const char* from) {
     if (n >= N) n = N - 1;
     std::memcpy(to, from, n);
     to[n] = '\0';
-}
-
-// The code text: 260 bytes, zero-filled, the code printed with "%d".
-struct CodeText {
-    char text[260];
-    explicit CodeText(int code) {
-        std::memset(text, 0, sizeof text);
-        std::snprintf(text, sizeof text, "%d", code);
-    }
-};
-
-// The outcome messages whose text is the result code's own string.
-bool HasOwnText(int result) {
-    switch (result) {
-        case IDS_NO_IMAGE:
-        case IDS_CHECK_CONNECTION:
-        case IDS_DL_REFUSED:
-        case IDS_DL_TIMEOUT:
-        case IDS_NOT_TARGET_MODEL:
-        case IDS_IN_DOWNLOAD_MODE:
-            return true;
-        default:
-            return false;
-    }
 }
 
 }  // namespace
@@ -144,20 +126,23 @@ BOOL CDownloaderApp::InitInstance() {
         }
 
         {
+            // Held from before the first datagram to the router until the attempt is
+            // over: no other download on this machine writes the router meanwhile.
+            const RouterLock lock(m_job.address);
+            if (!lock.Held()) {
+                AfxFormatString1(message, IDS_ROUTER_BUSY, m_job.name);
+                AfxMessageBox(message, kStyleMessage);
+                m_exitStatus = ExitStatus::RouterBusy;
+                return FALSE;
+            }
             CProgressDlg progress;
             progress.SetJob(&m_job);
             // A progress dialog that could not run (-1) stored no outcome; the
             // zero-filled or earlier result must not be read as this attempt's.
             if (progress.DoModal() == -1) m_job.result = -1;
         }
-        message.Empty();
-        const CodeText code(m_job.result);
-
         const int result = m_job.result;
-        const UINT textId = result == DL_OK ? IDS_DL_SUCCEEDED
-                            : HasOwnText(result) ? static_cast<UINT>(result)
-                                                 : IDS_DL_FAILED;
-        AfxFormatString2(message, textId, m_job.name, code.text);
+        message = OutcomeMessage(result, m_job.name);
         AfxMessageBox(message, kStyleMessage);
         if (result == IDS_DL_REFUSED) {
             m_job.passwordRejected = 1;

@@ -2,7 +2,10 @@
 // life of the program: the single-instance guard, the dialog colours, the splash, the
 // terms of use, then the loop of target entry, host lookup, confirmation, download and
 // one outcome message. A refused password, a device of another model and a stopped or
-// failed lookup lead back to the target entry; every other end ends the program.
+// failed lookup lead back to the target entry; every other end ends the program. The
+// download itself runs under the router's lock (platform/system/router_lock.h): when
+// another download on this machine holds it, a message says the router is busy and
+// the program ends.
 //
 // The single-instance guard runs first, in InitApplication, before the terminal is
 // taken: a second instance says so in one line on standard error and ends with its
@@ -39,8 +42,8 @@ public:
     // instance holds it; otherwise the guard is kept for the life of the process.
     BOOL InitApplication() override;
     // The start-up sequence after the guard. FALSE on the early ends (terms declined,
-    // socket layer not started, target entry or confirmation cancelled); TRUE after
-    // the outcome message.
+    // socket layer not started, target entry or confirmation cancelled, router busy);
+    // TRUE after the outcome message.
     BOOL InitInstance() override;
     // The exit status of what the run did.
     int ExitInstance() override;

@@ -15,7 +15,7 @@ enum class ExitStatus : int {
     Cancelled = 3,        // the user cancelled or declined before anything was written
     AnotherInstance = 4,  // another downloader of this user is running
     NoTerminal = 5,       // no usable terminal to draw the dialogs on
-    // 6: reserved for "the router is busy: another download holds it".
+    RouterBusy = 6,       // another download on this machine is writing the same router
 };
 
 struct ExitStatusRow {
@@ -24,12 +24,13 @@ struct ExitStatusRow {
 };
 
 inline constexpr ExitStatusRow kExitStatusTable[] = {
-    {ExitStatus::Written, "the image was written into the router (and after --help, --version)"},
-    {ExitStatus::DownloadFailed, "the download did not complete; the outcome message on screen said why"},
-    {ExitStatus::UsageError, "usage error: an unknown option or a stray argument"},
-    {ExitStatus::Cancelled, "cancelled or declined by the user; nothing was written"},
-    {ExitStatus::AnotherInstance, "another downloader is running"},
+    {ExitStatus::Written, "the image was written into the router (and after --help, --version, --show-terms)"},
+    {ExitStatus::DownloadFailed, "the download did not complete; the outcome message said why"},
+    {ExitStatus::UsageError, "usage error: an unknown option or argument, or a refused target or password"},
+    {ExitStatus::Cancelled, "cancelled or declined (terms, question, stop signal); the image was not written"},
+    {ExitStatus::AnotherInstance, "another downloader with dialogs is running"},
     {ExitStatus::NoTerminal, "no usable terminal (standard input or output not a terminal, TERM unknown)"},
+    {ExitStatus::RouterBusy, "the router is busy: another download on this machine is writing it"},
 };
 
 inline constexpr int ToInt(ExitStatus status) { return static_cast<int>(status); }

@@ -2,14 +2,19 @@
 // main reads the command line, lets the application take its single-instance guard,
 // gives it the terminal and the program's resources, runs its start-up sequence and
 // gives the terminal back. Without a usable terminal nothing is started and nothing
-// is sent. The exit status is the table of app/exit_status.h.
+// is sent. A target on the command line runs the mode without dialogs instead, which
+// takes neither the guard nor the terminal. The exit status is the table of
+// app/exit_status.h.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/command_line.h"
 #include "app/downloader_app.h"
 #include "app/exit_status.h"
+#include "app/terms_text.h"
+#include "app/unattended_run.h"
 #include "app/usage_text.h"
 #include "platform/system/resources.h"
 #include "platform/terminal/terminal_backend.h"
@@ -38,6 +43,15 @@ int main(int argc, char** argv) {
         case qx::Command::Usage:
             return Print(stderr, std::string(qx::kProgramName) + ": " + line.error + "\n" + qx::UsageHint(),
                          qx::ToInt(qx::ExitStatus::UsageError));
+        case qx::Command::ShowTerms: {
+            qx::SetResourceDirectory(qx::ProgramResources());
+            const std::optional<std::string> terms = qx::TermsOfUseUtf8();
+            if (!terms) return Print(stderr, std::string(qx::kProgramName) + ": the program carries no terms of use\n", 1);
+            return Print(stdout, *terms, 0);
+        }
+        case qx::Command::Unattended:
+            qx::SetResourceDirectory(qx::ProgramResources());
+            return qx::RunUnattended(line.unattended);
         case qx::Command::Dialogs:
             break;
     }

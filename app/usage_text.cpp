@@ -8,7 +8,10 @@ namespace qx {
 
 namespace {
 
-constexpr std::string_view kUsageLine = "Usage: qx210-downloader [--help | --version]\n";
+constexpr std::string_view kUsageLine =
+    "Usage: qx210-downloader [--help | --version | --show-terms]\n"
+    "       qx210-downloader --target HOST --password-file FILE --accept-terms\n"
+    "                        [--allow-not-newer] [--json]\n";
 
 constexpr std::string_view kAbout = R"( into a QX210-NODE ISDN router over UDP. Without options it
 runs a sequence of dialogs in this terminal (their texts are Japanese): terms of
@@ -16,9 +19,22 @@ use, the router's host name or IPv4 address and password, a confirmation, then
 the download: a download-mode command with the password to UDP port 7, a
 5-second pause while the router restarts, and a TFTP write to UDP port 69.
 
+With --target it runs the same steps without dialogs, for scripts and fleets:
+progress and the outcome on standard error, the exit status below, and with
+--json one JSON object on standard output at the end.
+
 Options:
-  --help       show this help and exit
-  --version    show the program and firmware versions and exit
+  --help               show this help and exit
+  --version            show the program and firmware versions and exit
+  --show-terms         show the terms of use (UTF-8) and exit
+  --target HOST        the router's host name or IPv4 address: run without dialogs
+  --password-file FILE the router's password, one line of at most 32 bytes in
+                       CP932, from a file that only its owner can read, or from
+                       standard input (-); never on the command line
+  --accept-terms       accept the terms of use (required without dialogs)
+  --allow-not-newer    write even when the router already runs the same or a
+                       newer firmware (without it, such a router is left alone)
+  --json               one JSON object on standard output when the run ends
 
 Keys in the dialogs:
   Tab, Shift+Tab     next, previous field or button

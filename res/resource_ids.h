@@ -48,6 +48,8 @@ inline constexpr int IDS_ADDRESS_UNKNOWN = 59160;
 inline constexpr int IDS_LOOKUP_CANCELLED = 59161;
 inline constexpr int IDS_NOT_TARGET_MODEL = 59162;
 inline constexpr int IDS_IN_DOWNLOAD_MODE = 59163;
+// Another download on this machine is writing the router (the lock per router).
+inline constexpr int IDS_ROUTER_BUSY = 59164;
 // The data exchange's length refusal: "Please enter no more than %1 characters."
 inline constexpr int AFX_IDP_PARSE_STRING_SIZE = 61716;
 

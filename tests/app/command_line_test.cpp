@@ -18,6 +18,7 @@ struct LineCase {
     std::vector<const char*> args;  // after the program's name
     Command command;
     std::string error;
+    UnattendedOptions mode{};  // for Command::Unattended
 };
 
 std::string Describe(const std::vector<const char*>& args) {
@@ -45,6 +46,30 @@ TEST(CommandLine, ParsesEveryFormOnce) {
         // An operand ends the options: what follows is not read as an option.
         {{"extra", "--help"}, Command::Usage, "unexpected argument 'extra'"},
         {{"--", "--help"}, Command::Usage, "unexpected argument '--help'"},
+        {{"--show-terms"}, Command::ShowTerms, ""},
+        {{"--show-terms", "--version"}, Command::Version, ""},
+        // The mode without dialogs: a target and a password source; the rest is optional.
+        {{"--target", "10.0.0.5", "--password-file", "pw"}, Command::Unattended, "", {"10.0.0.5", "pw"}},
+        {{"--target=r1", "--password-file=-", "--accept-terms", "--allow-not-newer", "--json"},
+         Command::Unattended, "", {"r1", "-", true, true, true}},
+        {{"--json", "--password-file", "pw", "--target", "r1", "--target", "r2"},
+         Command::Unattended, "", {"r2", "pw", false, false, true}},  // the last target counts
+        {{"--target", "r1", "--password-file", "pw", "--help"}, Command::Help, ""},
+        {{"--target", "r1"}, Command::Usage, "option '--target' needs --password-file (a file, or - for standard input)"},
+        {{"--target", "", "--password-file", "pw"}, Command::Usage, "option '--target' needs a host name or IPv4 address"},
+        {{"--target", "r1", "--password-file", ""}, Command::Usage,
+         "option '--password-file' needs a file name, or - for standard input"},
+        {{"--target"}, Command::Usage, "option '--target' needs an argument"},
+        {{"--accept-terms"}, Command::Usage, "option '--accept-terms' needs --target"},
+        {{"--password-file", "pw", "--json"}, Command::Usage, "option '--password-file' needs --target"},
+        {{"--json=yes", "--target", "r1"}, Command::Usage, "option '--json' takes no argument"},
+        {{"--a"}, Command::Usage, "option '--a' is ambiguous"},
+        {{"--target", "r1", "--password-file", "pw", "extra"}, Command::Usage, "unexpected argument 'extra'"},
+        // Never a password on the command line, not even as an abbreviation of the file's option.
+        {{"--password", "secret"}, Command::Usage,
+         "no password on the command line: give --password-file with a file, or - for standard input"},
+        {{"--target", "r1", "--passw=secret"}, Command::Usage,
+         "no password on the command line: give --password-file with a file, or - for standard input"},
     };
     for (const LineCase& c : cases) {
         std::vector<const char*> argv{"qx210-downloader"};
@@ -55,6 +80,7 @@ TEST(CommandLine, ParsesEveryFormOnce) {
             const CommandLine line = ParseCommandLine(argv);
             EXPECT_EQ(line.command, c.command) << Describe(c.args);
             EXPECT_EQ(line.error, c.error) << Describe(c.args);
+            EXPECT_TRUE(line.unattended == c.mode) << Describe(c.args);
         }
         EXPECT_EQ(argv, before) << Describe(c.args);
     }

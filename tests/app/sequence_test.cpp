@@ -17,6 +17,7 @@
 #include "platform/sockets/winsock.h"
 #include "platform/strings/cp932.h"
 #include "platform/system/resources.h"
+#include "platform/system/router_lock.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/held_resolver.h"
 #include "platform/testing/scripted_network.h"
@@ -488,6 +489,37 @@ TEST(StartupSequence, EarlyEndsSendNothing) {
         EXPECT_EQ(run.Sent(), 0u);
         EXPECT_EQ(run.Net().SocketsMade(), 0);
     }
+}
+
+// The download runs under the router's lock: while another download holds it, the
+// confirmed download sends nothing, a message names the router, and the program ends
+// with its own status; otherwise the lock is held from the first datagram on.
+TEST(StartupSequence, ABusyRouterIsNamedAndNothingIsSent) {
+    const std::string busy = "\"10.0.0.5\"のQX210-NODEへは別のﾀﾞｳﾝﾛｰﾄﾞが実行中です。終了してからやり直してください。";
+    {
+        const RouterLock other(htonl(kDotted.address));
+        ASSERT_TRUE(other.Held());
+        Session run;
+        run.Start();
+        run.Target("10.0.0.5", "pw").Press(Key::Enter).Press(Key::Enter);
+        EXPECT_EQ(run.Go(), FALSE);
+        EXPECT_EQ(run.Boxes(), (std::vector<Box>{{Confirm("10.0.0.5"), 49}, {busy, 48}}));
+        EXPECT_EQ(run.Status(), ExitStatus::RouterBusy);
+        EXPECT_EQ(run.Sent(), 0u);
+        EXPECT_EQ(run.Net().SocketsMade(), 0);
+    }
+    Session run;
+    std::vector<bool> heldBySomeoneElse;
+    run.router.onSend = [&](const SentDatagram&) {
+        heldBySomeoneElse.push_back(!RouterLock(htonl(kDotted.address)).Held());
+    };
+    run.Start();
+    run.Target("10.0.0.5", "pw").Press(Key::Enter).Press(Key::Enter);
+    EXPECT_EQ(run.Go(), TRUE);
+    EXPECT_EQ(run.Status(), ExitStatus::Written);
+    ASSERT_FALSE(heldBySomeoneElse.empty());
+    EXPECT_EQ(std::count(heldBySomeoneElse.begin(), heldBySomeoneElse.end(), false), 0);
+    EXPECT_TRUE(RouterLock(htonl(kDotted.address)).Held());  // let go once the attempt is over
 }
 
 // A second instance ends in the guard, before the sequence: one line on standard

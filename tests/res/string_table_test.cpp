@@ -30,6 +30,7 @@ const std::map<int, std::string> kCatalogue = {
     {IDS_LOOKUP_CANCELLED, "\"%1\"のIPｱﾄﾞﾚｽの検索を中止しました。"},
     {IDS_NOT_TARGET_MODEL, "\"%1\"の機器はQX210-NODEではありません。"},
     {IDS_IN_DOWNLOAD_MODE, "\"%1\"のQX210-NODEはダウンロードモードになっています。電源を入れ直してください。"},
+    {IDS_ROUTER_BUSY, "\"%1\"のQX210-NODEへは別のﾀﾞｳﾝﾛｰﾄﾞが実行中です。終了してからやり直してください。"},
     {AFX_IDP_PARSE_STRING_SIZE, "Please enter no more than %1 characters."},
 };
 
