@@ -30,7 +30,7 @@ void ProgressPrinter::Show(std::uint64_t done, std::uint64_t total) {
     if (total == 0) return;
     if (terminal_) {
         // Back to the line's start and over it: the line never gets shorter.
-        std::fprintf(out_, "\r%s", ProgressBar(done, total).c_str());
+        std::fprintf(out_, "\r%s: %s", kProgramName, ProgressBar(done, total).c_str());
         barShown_ = true;
     } else {
         const std::uint64_t tenths = std::min(done, total) * 10 / total;

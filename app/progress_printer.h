@@ -10,7 +10,8 @@
 
 namespace qx {
 
-// "[######------------------]  25%  383/1531 blocks": the terminal's line.
+// "[######------------------]  25%  383/1531 blocks": the terminal's line, after the
+// program's name.
 std::string ProgressBar(std::uint64_t done, std::uint64_t total);
 
 class ProgressPrinter {

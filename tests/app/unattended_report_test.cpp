@@ -145,7 +145,7 @@ TEST(ProgressPrinter, ATenthAtATimeOrOneBar) {
     const std::string bar = Printed(true, slices, 1531);
     EXPECT_EQ(std::count(bar.begin(), bar.end(), '\r'), static_cast<long>(slices.size()));
     EXPECT_EQ(std::count(bar.begin(), bar.end(), '\n'), 1);
-    EXPECT_TRUE(bar.ends_with("\r[##############################] 100%  1531/1531 blocks\n"));
+    EXPECT_TRUE(bar.ends_with("\rqx210-downloader: [##############################] 100%  1531/1531 blocks\n"));
     EXPECT_EQ(ProgressBar(383, 1531), "[#######-----------------------]  25%  383/1531 blocks");
     EXPECT_EQ(ProgressBar(0, 1531), "[------------------------------]   0%  0/1531 blocks");
 
