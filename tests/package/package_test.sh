@@ -32,6 +32,13 @@ expected="./usr/
 ./usr/share/doc/qx210-downloader/README.md
 ./usr/share/doc/qx210-downloader/changelog.gz
 ./usr/share/doc/qx210-downloader/copyright
+./usr/share/doc/qx210-downloader/examples/
+./usr/share/doc/qx210-downloader/examples/fleet/
+./usr/share/doc/qx210-downloader/examples/fleet/README.md
+./usr/share/doc/qx210-downloader/examples/fleet/ansible.cfg
+./usr/share/doc/qx210-downloader/examples/fleet/inventory.example.yml
+./usr/share/doc/qx210-downloader/examples/fleet/update-routers.yml
+./usr/share/doc/qx210-downloader/examples/fleet/vault.example.yml
 ./usr/share/man/
 ./usr/share/man/man1/
 ./usr/share/man/man1/qx210-downloader.1.gz"
