@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/outcome_text.h"
-#include "app/password_source.h"
 #include "app/result_codes.h"
 #include "platform/sockets/winsock.h"
 #include "platform/strings/cstring.h"
@@ -20,9 +19,6 @@
 namespace qx {
 
 namespace {
-
-// The mode without dialogs refuses a password that the password box would not hold.
-static_assert(kPasswordLimit == kTargetTextLimit);
 
 // The dialogs hold at most 32 bytes, but a copy into the job never runs past its
 // buffer whatever it is given: a longer text is cut, and always terminated.

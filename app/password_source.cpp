@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/strings/cp932.h"
+#include "platform/system/termination.h"
 
 namespace qx {
 
@@ -24,10 +25,16 @@ std::string Octal(mode_t mode) {
 }
 
 // Reads at most kPasswordReadLimit + 1 bytes, so that a longer source shows as such.
+// A pipe may keep the read waiting: the wait watches for stop requests like every
+// other wait of the program.
 std::optional<std::string> ReadSome(int fd) {
     std::string bytes(kPasswordReadLimit + 1, '\0');
     std::size_t got = 0;
     while (got < bytes.size()) {
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = PollOrStop({&ready, 1}, -1);
+        if (polled == kStopRequested) FinishTermination();
+        if (polled < 0 && errno == EINTR) continue;  // the signal's byte is seen next time
         const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;

@@ -27,7 +27,8 @@ PasswordOutcome CheckPasswordText(std::string_view utf8);
 
 // Reads `path`, or standard input for "-", and applies the rules. A source that users
 // other than its owner may read (group or others' read bit) is refused, and so is a
-// terminal on standard input, which would show the password as it is typed.
+// terminal on standard input, which would show the password as it is typed. A stop
+// request while the source keeps the read waiting ends it through FinishTermination.
 PasswordOutcome ReadPasswordFile(const std::string& path);
 
 }  // namespace qx

@@ -103,9 +103,12 @@ public:
     UnattendedRun(const UnattendedRun&) = delete;
     UnattendedRun& operator=(const UnattendedRun&) = delete;
 
+    // The whole run, a stop request included.
     int Go();
 
 private:
+    // The checks of the command line's target and password, then the attempt.
+    int Run();
     // Ends the run: the report's counts, the JSON, the status.
     int End(ExitStatus status, const char* outcome, std::string message);
     // An end before the attempt, told in one English line.
@@ -136,6 +139,16 @@ private:
 };
 
 int UnattendedRun::Go() {
+    // From here on a stop request is this run's own outcome: cancelled.
+    InstallTerminationHandlers();
+    const int cleanup = AddTerminationCleanup([this] { OnStopRequest(); });
+    SetStopExitStatus(ToInt(ExitStatus::Cancelled));
+    const int status = Run();
+    RemoveTerminationCleanup(cleanup);
+    return status;
+}
+
+int UnattendedRun::Run() {
     if (!options_.acceptTerms) {
         Say(std::string("the terms of use were not accepted: read them with '") + kProgramName +
             " --show-terms' and give --accept-terms to accept them");
@@ -152,14 +165,7 @@ int UnattendedRun::Go() {
     CopyText(job_.name, *target);
     CopyText(job_.host, *target);
     CopyText(job_.password, password.cp932);
-
-    // From here on a stop request is this run's own outcome: cancelled.
-    InstallTerminationHandlers();
-    const int cleanup = AddTerminationCleanup([this] { OnStopRequest(); });
-    SetStopExitStatus(ToInt(ExitStatus::Cancelled));
-    const int status = Attempt();
-    RemoveTerminationCleanup(cleanup);
-    return status;
+    return Attempt();
 }
 
 int UnattendedRun::Attempt() {
@@ -208,15 +214,15 @@ int UnattendedRun::Attempt() {
     progress_.End();
 
     report_.result = job_.result;
+    if (job_.result == IDS_IN_DOWNLOAD_MODE) {
+        Say("the router runs firmware " + PrintableVersion(exchange_.routerVersion) + ", not older than the image's " +
+            report_.imageVersion + ": --allow-not-newer writes it anyway");
+    }
     const CString message = OutcomeMessage(job_.result, job_.name);
     SayText(message);
     // The outcome's own text says so for 59163; after any other failure the router,
     // once it answered OK, waits in download mode too.
     if (exchange_.accepted && job_.result != DL_OK && job_.result != IDS_IN_DOWNLOAD_MODE) SayLeftInDownloadMode();
-    if (job_.result == IDS_IN_DOWNLOAD_MODE) {
-        Say("the router runs firmware " + PrintableVersion(exchange_.routerVersion) + ", not older than the image's " +
-            report_.imageVersion + ": --allow-not-newer writes it anyway");
-    }
     const ExitStatus status = job_.result == DL_OK ? ExitStatus::Written : ExitStatus::DownloadFailed;
     return End(status, OutcomeWord(job_.result), Cp932ToUtf8(message.View()));
 }

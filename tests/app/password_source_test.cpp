@@ -11,8 +11,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "ui/target_dlg.h"
+
 namespace qx {
 namespace {
+
+// The mode without dialogs refuses what the password box would not hold.
+static_assert(kPasswordLimit == kTargetTextLimit);
 
 TEST(PasswordText, TheRulesOfThePasswordBox) {
     struct Case {

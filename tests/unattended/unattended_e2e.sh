@@ -200,9 +200,8 @@ not-newer)
     # and nothing of the controls reaches standard error or the JSON.
     emulator 127.0.0.2 --version $'9.99\e]0;owned\a\e[2J'
     run main --target 127.0.0.2 "${common[@]}"
-    expect main $EXIT_FAILED not_newer \
-        "the router runs firmware 9.99�]0;owned��[2J, not older than the image's 1.02: --allow-not-newer writes it anyway"
-    said main "$(in_mode_of 127.0.0.2)"
+    expect main $EXIT_FAILED not_newer "$(in_mode_of 127.0.0.2)"
+    said main "the router runs firmware 9.99�]0;owned��[2J, not older than the image's 1.02: --allow-not-newer writes it anyway"
     expect_field main result 59163
     expect_field main in_download_mode True
     expect_field main router_version "9.99�]0;owned��[2J"
@@ -267,6 +266,24 @@ sigterm-in-transfer)
     # Ended at once: the block was never sent again, which a wait that ran out would do.
     [[ $(logged 127.0.0.2 "DATA 700 ") == 1 ]] || fail "block 700 was sent again after the stop request"
     expect_no_image 127.0.0.2
+    ;;
+
+sigterm-reading-password)
+    # A password on standard input that never comes: the read waits, and a stop
+    # request must end that wait too, with the run's own status and report.
+    mkfifo -m 600 "$work/fifo"
+    sleep 600 >"$work/fifo" &
+    children+=($!)
+    STDIN=$work/fifo start main --target 127.0.0.2 --password-file - --accept-terms --json
+    for _ in $(seq 1 300); do
+        [[ -s "$work/main.pid" ]] && grep -q poll "/proc/$(cat "$work/main.pid")/wchan" 2>/dev/null && break
+        sleep 0.03
+    done
+    grep -q poll "/proc/$(cat "$work/main.pid")/wchan" || { fail "the program never waited for its password"; exit 1; }
+    kill -TERM "$(cat "$work/main.pid")"
+    wait_end main 20 || exit 1
+    expect main $EXIT_CANCELLED cancelled "$CANCELLED"
+    expect_field main address None
     ;;
 
 twenty-routers)
