@@ -159,10 +159,8 @@ public:
 private:
     static bool Inside(const Window& w, LPARAM point) {
         const CellRect r = OuterCells(w);
-        const int px = static_cast<short>(LOWORD(point));
-        const int py = static_cast<short>(HIWORD(point));
-        const int x = r.left + (px >= 0 ? px / kCellWidthPx : -1);
-        const int y = r.top + (py >= 0 ? py / kCellHeightPx : -1);
+        const int x = r.left + geometry::CellColumnAt(static_cast<short>(LOWORD(point)));
+        const int y = r.top + geometry::CellRowAt(static_cast<short>(HIWORD(point)));
         return r.Contains(x, y);
     }
 

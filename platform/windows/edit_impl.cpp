@@ -216,33 +216,27 @@ void EditClass::KeyDown(Window& w, UINT key) {
 void EditClass::ScrollBar(Window& w, UINT message, LPARAM point) {
     const int rows = OuterCells(w).Height();
     const int count = static_cast<int>(Lines(w).size());
-    const int maxTop = std::max(0, count - rows);
-    const int py = static_cast<short>(HIWORD(point));
-    const int row = py >= 0 ? py / kCellHeightPx : -1;
-    const int track = std::max(0, rows - 2);
-    const int thumb = std::clamp(count > 0 ? track * rows / std::max(count, rows) : track, 1, std::max(1, track));
-    const int thumbAt = maxTop == 0 ? 0 : ((track - thumb) * top_ + maxTop / 2) / maxTop;
+    const int row = geometry::CellRowAt(static_cast<short>(HIWORD(point)));
+    const geometry::ScrollThumb thumb = geometry::ScrollThumbOf(rows, count, top_);
     if (message == WM_NCLBUTTONUP) {
         dragging_ = false;
         return;
     }
     if (message == WM_NCMOUSEMOVE) {
-        if (!dragging_ || track <= thumb) return;
-        top_ = dragTop_ + ((row - dragRow_) * maxTop) / (track - thumb);
-    } else if (rows < 3) {
-        top_ += row < rows / 2 ? -1 : 1;
-    } else if (row <= 0) {
-        --top_;
-    } else if (row >= rows - 1) {
-        ++top_;
-    } else if (row - 1 < thumbAt) {
-        top_ -= rows;
-    } else if (row - 1 >= thumbAt + thumb) {
-        top_ += rows;
+        if (!dragging_ || thumb.track <= thumb.length) return;
+        top_ = geometry::FirstLineForDrag(rows, count, thumb, dragRow_, dragTop_, row);
     } else {
-        dragging_ = true;
-        dragRow_ = row;
-        dragTop_ = top_;
+        switch (geometry::ScrollPartAt(rows, thumb, row)) {
+            case geometry::ScrollPart::LineUp: --top_; break;
+            case geometry::ScrollPart::LineDown: ++top_; break;
+            case geometry::ScrollPart::PageUp: top_ -= rows; break;
+            case geometry::ScrollPart::PageDown: top_ += rows; break;
+            case geometry::ScrollPart::Thumb:
+                dragging_ = true;
+                dragRow_ = row;
+                dragTop_ = top_;
+                break;
+        }
     }
     ClampTop(w);
     Invalidate(w, true);
@@ -267,13 +261,12 @@ LRESULT EditClass::Proc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
             SetFocusTo(&w);
-            const int px = static_cast<short>(LOWORD(lParam));
-            const int py = static_cast<short>(HIWORD(lParam));
-            const int column = std::max(0, px / kCellWidthPx);
+            const int column = std::max(0, geometry::CellColumnAt(static_cast<short>(LOWORD(lParam))));
+            const int row = std::max(0, geometry::CellRowAt(static_cast<short>(HIWORD(lParam))));
             if (Multiline(w)) {
                 const std::vector<TextLine> lines = Lines(w);
-                const auto line = static_cast<std::size_t>(std::clamp<long>(top_ + std::max(0, py / kCellHeightPx), 0,
-                                                                          static_cast<long>(lines.size()) - 1));
+                const auto line = static_cast<std::size_t>(
+                    std::clamp<long>(top_ + row, 0, static_cast<long>(lines.size()) - 1));
                 MoveCaret(w, PosAt(w.text, lines[line], column), false);
             } else {
                 const TextLine rest{firstVisible_, w.text.size()};
@@ -380,20 +373,15 @@ void EditClass::Paint(Window& w) {
     if (!(w.style & WS_VSCROLL) || r.Width() < 2) return;
     const int x = r.right - 1;
     const int rows = r.Height();
-    const int count = static_cast<int>(lines.size());
-    const int maxTop = std::max(0, count - rows);
-    if (rows < 3) {
-        for (int y = r.top; y < r.bottom; ++y) p.Put(x, y, y == r.top ? U'▲' : U'▼', 1, Color::Black, Color::Silver);
-        return;
-    }
-    const int track = rows - 2;
-    const int thumb = std::clamp(track * rows / std::max(count, rows), 1, track);
-    const int thumbAt = maxTop == 0 ? 0 : ((track - thumb) * top_ + maxTop / 2) / maxTop;
-    p.Put(x, r.top, U'▲', 1, Color::Black, Color::Silver);
-    p.Put(x, r.bottom - 1, U'▼', 1, Color::Black, Color::Silver);
-    for (int i = 0; i < track; ++i) {
-        const bool onThumb = i >= thumbAt && i < thumbAt + thumb;
-        p.Put(x, r.top + 1 + i, onThumb ? U'█' : U'░', 1, Color::Grey, Color::Silver);
+    const geometry::ScrollThumb thumb = geometry::ScrollThumbOf(rows, static_cast<int>(lines.size()), top_);
+    for (int row = 0; row < rows; ++row) {
+        switch (geometry::ScrollPartAt(rows, thumb, row)) {
+            case geometry::ScrollPart::LineUp: p.Put(x, r.top + row, U'▲', 1, Color::Black, Color::Silver); break;
+            case geometry::ScrollPart::LineDown: p.Put(x, r.top + row, U'▼', 1, Color::Black, Color::Silver); break;
+            case geometry::ScrollPart::Thumb: p.Put(x, r.top + row, U'█', 1, Color::Grey, Color::Silver); break;
+            case geometry::ScrollPart::PageUp:
+            case geometry::ScrollPart::PageDown: p.Put(x, r.top + row, U'░', 1, Color::Grey, Color::Silver); break;
+        }
     }
 }
 

@@ -20,17 +20,17 @@ constexpr COLORREF kPalette[16] = {
     RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255),
 };
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
 // U+2589 (seven eighths) down to U+258F (one eighth).
 char32_t LeftEighths(int eighths) { return static_cast<char32_t>(0x2590 - eighths); }
 
 void FillPixels(wm::Painter& p, const RECT& r, Color color) {
     if (r.right <= r.left || r.bottom <= r.top) return;
-    const wm::CellRect a = p.Area();
-    const int top = a.top + FloorDiv(r.top + kCellHeightPx / 2, kCellHeightPx);
-    const int bottom = a.top + FloorDiv(r.bottom + kCellHeightPx / 2, kCellHeightPx);
-    const int first = FloorDiv(r.left + kCellWidthPx / 2, kCellWidthPx);
+    const CellRect a = p.Area();
+    // Rows and the left edge as every rectangle; the right edge to the pixel, the
+    // cell it ends in drawn in eighths.
+    const int top = a.top + geometry::GridRow(r.top);
+    const int bottom = a.top + geometry::GridRow(r.bottom);
+    const int first = geometry::GridColumn(r.left);
     for (int y = top; y < bottom; ++y) {
         int cx = first;
         for (; (cx + 1) * kCellWidthPx <= r.right; ++cx) p.Put(a.left + cx, y, U' ', 1, Color::Black, color);
@@ -96,9 +96,9 @@ BOOL CDC::TextOut(int x, int y, std::string_view text) {
     wm::Window* w = wm::Find(hwnd_);
     if (!w) return FALSE;
     wm::Painter p(*w, whole_window_);
-    const wm::CellRect a = p.Area();
-    const int cx = a.left + FloorDiv(x, kCellWidthPx);
-    const int cy = a.top + FloorDiv(y, kCellHeightPx);
+    const CellRect a = p.Area();
+    const int cx = a.left + geometry::CellColumnAt(x);
+    const int cy = a.top + geometry::CellRowAt(y);
     const Cell* under = p.CellAt(cx, cy);
     const Color bg = bk_set_ ? NearestColor(bk_color_) : (under ? under->bg : wm::DialogBackground());
     p.Text(cx, cy, text, a.right - cx, NearestColor(text_color_), bg);
@@ -143,9 +143,10 @@ void PaintImage(Painter& p, const Image& image, int x, int y) {
     Backend* backend = CurrentBackend();
     const ScreenCapabilities screen = backend ? backend->Capabilities() : ScreenCapabilities{};
     const CellRect a = p.Area();
-    const int c0 = CellX(x), r0 = CellY(y);
-    const int c1 = std::max(CellX(x + image.width), c0 + 1);
-    const int r1 = std::max(CellY(y + image.height), r0 + 1);
+    CellRect cells = geometry::CellsOf({x, y, x + image.width, y + image.height});
+    cells.right = std::max(cells.right, cells.left + 1);
+    cells.bottom = std::max(cells.bottom, cells.top + 1);
+    const int c0 = cells.left, r0 = cells.top, c1 = cells.right, r1 = cells.bottom;
     for (int row = r0; row < r1; ++row) {
         for (int col = c0; col < c1; ++col) {
             const Cell* under = p.CellAt(a.left + col, a.top + row);

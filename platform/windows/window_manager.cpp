@@ -67,8 +67,6 @@ State& S() {
     return state;
 }
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
 const Cell kDesktop{U' ', Color::White, Color::Black, kAttrNone};
 constexpr char kTooSmallHint[] = " The terminal is too small for this window: enlarge it. ";
 
@@ -405,9 +403,8 @@ Window* HitChild(Window& dialog, int x, int y) {
 
 LPARAM PointIn(const Window& w, int x, int y) {
     const CellRect c = ClientCells(w);
-    const int px = (x - c.left) * kCellWidthPx + kCellWidthPx / 2;
-    const int py = (y - c.top) * kCellHeightPx + kCellHeightPx / 2;
-    return MAKELPARAM(static_cast<WORD>(static_cast<short>(px)), static_cast<WORD>(static_cast<short>(py)));
+    const POINT p = geometry::CellCentrePx(x - c.left, y - c.top);
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y)));
 }
 
 void MouseInput(const MouseEvent& m) {
@@ -522,13 +519,6 @@ bool DispatchOnePosted() {
 
 // ---- public to the layer ----
 
-CellRect CellRect::Intersect(const CellRect& o) const {
-    CellRect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
-}
-
 Window* Find(HWND hwnd) {
     if (!hwnd) return nullptr;
     State& s = S();
@@ -546,12 +536,13 @@ Window* CreateDialogWindow(const DialogTemplate& t, Window* owner) {
     d.owner = owner;
     d.enabled = !(t.style & WS_DISABLED);
     d.cls = MakeDialogClass();
-    const int width = t.cx * 2 + 2 * kCellWidthPx;
-    const int height = t.cy * 2 + 2 * kCellHeightPx;
     const POINT base = owner ? ClientOriginPx(*owner) : POINT{0, 0};
-    const int x = FloorDiv(base.x + t.x * 2, kCellWidthPx) * kCellWidthPx;
-    const int y = FloorDiv(base.y + t.y * 2, kCellHeightPx) * kCellHeightPx;
-    d.rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    const int x = geometry::SnapX(base.x + geometry::DialogUnitsToPx(t.x));
+    const int y = geometry::SnapY(base.y + geometry::DialogUnitsToPx(t.y));
+    const RECT client{x, y, x + geometry::DialogUnitsToPx(std::max<int>(t.cx, 0)),
+                      y + geometry::DialogUnitsToPx(std::max<int>(t.cy, 0))};
+    const RECT window = geometry::WindowAroundClient(client);
+    d.rect = {x, y, x + window.right - window.left, y + window.bottom - window.top};
     for (const DialogItemTemplate& item : t.items) {
         const Kind kind = item.controlClass == ControlClass::Button ? Kind::Button
                           : item.controlClass == ControlClass::Edit ? Kind::Edit
@@ -562,7 +553,8 @@ Window* CreateDialogWindow(const DialogTemplate& t, Window* owner) {
         c.id = item.id;
         c.text = item.text;
         c.textOrdinal = item.textOrdinal;
-        c.rect = {item.x * 2, item.y * 2, (item.x + item.cx) * 2, (item.y + item.cy) * 2};
+        c.rect = {geometry::DialogUnitsToPx(item.x), geometry::DialogUnitsToPx(item.y),
+                  geometry::DialogUnitsToPx(item.x + item.cx), geometry::DialogUnitsToPx(item.y + item.cy)};
         c.visible = (item.style & WS_VISIBLE) != 0;
         c.enabled = !(item.style & WS_DISABLED);
         c.cls = kind == Kind::Button ? MakeButtonClass() : kind == Kind::Edit ? MakeEditClass() : MakeStaticClass();
@@ -600,14 +592,10 @@ LRESULT Send(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
     return w.cls ? w.cls->Proc(w, message, wParam, lParam) : 0;
 }
 
-int CellX(int px) { return FloorDiv(px + kCellWidthPx / 2, kCellWidthPx); }
-int CellY(int py) { return FloorDiv(py + kCellHeightPx / 2, kCellHeightPx); }
-
 CellRect OuterCells(const Window& w) {
-    if (!w.parent) return {CellX(w.rect.left), CellY(w.rect.top), CellX(w.rect.right), CellY(w.rect.bottom)};
+    if (!w.parent) return geometry::CellsOf(w.rect);
     const CellRect base = ClientCells(*w.parent);
-    CellRect r{base.left + CellX(w.rect.left), base.top + CellY(w.rect.top), base.left + CellX(w.rect.right),
-               base.top + CellY(w.rect.bottom)};
+    CellRect r = geometry::CellsOf(w.rect, base.left, base.top);
     // A control of any size takes at least one cell each way.
     if (r.right <= r.left && w.rect.right > w.rect.left) r.right = r.left + 1;
     if (r.bottom <= r.top && w.rect.bottom > w.rect.top) r.bottom = r.top + 1;
@@ -615,12 +603,8 @@ CellRect OuterCells(const Window& w) {
 }
 
 CellRect ClientCells(const Window& w) {
-    CellRect r = OuterCells(w);
-    if (w.parent) return r;
-    r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
+    const CellRect r = OuterCells(w);
+    return w.parent ? r : geometry::ClientInsideFrame(r);
 }
 
 RECT ScreenRectPx(const Window& w) {
@@ -637,7 +621,7 @@ POINT ClientOriginPx(const Window& w) {
 
 RECT WorkAreaPx() {
     SyncScreenSize();
-    return {0, 0, S().screen.Columns() * kCellWidthPx, S().screen.Rows() * kCellHeightPx};
+    return geometry::PixelsOf({0, 0, S().screen.Columns(), S().screen.Rows()});
 }
 
 void SetRect(Window& w, const RECT& rect) {
@@ -653,10 +637,10 @@ void Center(Window& w, HWND over) {
     const RECT r = ref ? ScreenRectPx(*ref) : work;
     const int width = w.rect.right - w.rect.left;
     const int height = w.rect.bottom - w.rect.top;
-    int x = FloorDiv(r.left + (r.right - r.left - width) / 2, kCellWidthPx) * kCellWidthPx;
-    int y = FloorDiv(r.top + (r.bottom - r.top - height) / 2, kCellHeightPx) * kCellHeightPx;
-    if (x + width > work.right) x = FloorDiv(work.right - width, kCellWidthPx) * kCellWidthPx;
-    if (y + height > work.bottom) y = FloorDiv(work.bottom - height, kCellHeightPx) * kCellHeightPx;
+    int x = geometry::SnapX(r.left + (r.right - r.left - width) / 2);
+    int y = geometry::SnapY(r.top + (r.bottom - r.top - height) / 2);
+    if (x + width > work.right) x = geometry::SnapX(work.right - width);
+    if (y + height > work.bottom) y = geometry::SnapY(work.bottom - height);
     x = std::max(x, 0);
     y = std::max(y, 0);
     w.rect = {x, y, x + width, y + height};

@@ -29,15 +29,6 @@ namespace qx::wm {
 
 enum class Kind : std::uint8_t { Dialog, Static, Edit, Button };
 
-struct CellRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-    bool Empty() const { return right <= left || bottom <= top; }
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    CellRect Intersect(const CellRect& o) const;
-};
-
 struct Window;
 
 // The window's own handling: what a control does with its messages when no CWnd
@@ -100,8 +91,6 @@ CellRect OuterCells(const Window& w);   // dialogs: frame included; controls: th
 CellRect ClientCells(const Window& w);
 RECT ScreenRectPx(const Window& w);
 POINT ClientOriginPx(const Window& w);  // screen pixels
-int CellX(int px);
-int CellY(int py);
 RECT WorkAreaPx();
 void SetRect(Window& w, const RECT& rect);  // repaints what it must
 void Center(Window& w, HWND over);

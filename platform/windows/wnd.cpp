@@ -255,20 +255,14 @@ void CWnd::GetClientRect(LPRECT rect) const {
         *rect = {};
         return;
     }
-    int width = w->rect.right - w->rect.left;
-    int height = w->rect.bottom - w->rect.top;
-    if (!w->parent) {
-        width -= 2 * kCellWidthPx;
-        height -= 2 * kCellHeightPx;
-    }
-    *rect = {0, 0, std::max(width, 0), std::max(height, 0)};
+    const RECT client = w->parent ? w->rect : geometry::ClientInsideWindow(w->rect);
+    *rect = {0, 0, std::max(client.right - client.left, 0), std::max(client.bottom - client.top, 0)};
 }
 
 void CWnd::CalcWindowRect(LPRECT rect) const {
     wm::Window* w = W(this);
     if (!rect || !w || w->parent) return;
-    *rect = {rect->left - kCellWidthPx, rect->top - kCellHeightPx, rect->right + kCellWidthPx,
-             rect->bottom + kCellHeightPx};
+    *rect = geometry::WindowAroundClient(*rect);
 }
 
 BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT nFlags) {
