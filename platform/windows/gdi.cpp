@@ -127,37 +127,12 @@ void CDC::DrawImage(const Image& image, int x, int y) {
 
 CPaintDC::CPaintDC(CWnd* wnd) {
     Attach(wnd ? wnd->m_hWnd : nullptr, false);
-    if (wm::Window* w = wm::Find(GetWindow())) w->invalid = false;
+    if (wm::Window* w = wm::Find(GetWindow())) wm::Validate(*w);
 }
 
 CWindowDC::CWindowDC(CWnd* wnd) { Attach(wnd ? wnd->m_hWnd : nullptr, true); }
 
 CClientDC::CClientDC(CWnd* wnd) { Attach(wnd ? wnd->m_hWnd : nullptr, false); }
 
-namespace wm {
-
-// The picture covers the cells its rectangle rounds to, like every rectangle; how each
-// cell shows it depends on what the screen can show (PictureCell).
-void PaintImage(Painter& p, const Image& image, int x, int y) {
-    if (image.width <= 0 || image.height <= 0) return;
-    Backend* backend = CurrentBackend();
-    const ScreenCapabilities screen = backend ? backend->Capabilities() : ScreenCapabilities{};
-    const CellRect a = p.Area();
-    CellRect cells = geometry::CellsOf({x, y, x + image.width, y + image.height});
-    cells.right = std::max(cells.right, cells.left + 1);
-    cells.bottom = std::max(cells.bottom, cells.top + 1);
-    const int c0 = cells.left, r0 = cells.top, c1 = cells.right, r1 = cells.bottom;
-    for (int row = r0; row < r1; ++row) {
-        for (int col = c0; col < c1; ++col) {
-            const Cell* under = p.CellAt(a.left + col, a.top + row);
-            if (!under) continue;
-            if (const std::optional<Cell> cell = PictureCell(image, x, y, col, row, under->bg, screen)) {
-                p.Put(a.left + col, a.top + row, cell->ch, 1, cell->fg, cell->bg);
-            }
-        }
-    }
-}
-
-}  // namespace wm
 
 }  // namespace qx
