@@ -451,19 +451,22 @@ void TerminalBackend::OnTerminalHangup() {
     RequestStop(SIGHUP);
 }
 
+std::optional<InputEvent> TerminalBackend::Poll() {
+    if (TerminationPending()) {
+        InputEvent event;
+        event.kind = InputEvent::Kind::Terminate;
+        return event;
+    }
+    if (queue_.empty()) return std::nullopt;
+    const InputEvent event = queue_.front();
+    queue_.pop_front();
+    return event;
+}
+
 InputEvent TerminalBackend::Wait(std::optional<std::uint64_t> deadline_ms) {
     Clock& clock = CurrentClock();
     for (;;) {
-        if (TerminationPending()) {
-            InputEvent event;
-            event.kind = InputEvent::Kind::Terminate;
-            return event;
-        }
-        if (!queue_.empty()) {
-            const InputEvent event = queue_.front();
-            queue_.pop_front();
-            return event;
-        }
+        if (std::optional<InputEvent> event = Poll()) return *event;
 
         std::uint64_t now = clock.NowMs();
         if (deadline_ms && now >= *deadline_ms) return InputEvent{};  // Timeout

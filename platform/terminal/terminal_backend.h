@@ -38,6 +38,9 @@ public:
     int Columns() const override { return columns_; }
     int Rows() const override { return rows_; }
     void Present(const ScreenBuffer& screen, Cursor cursor) override;
+    // What is decoded already, or a pending stop request; the terminal is read only
+    // while waiting.
+    std::optional<InputEvent> Poll() override;
     InputEvent Wait(std::optional<std::uint64_t> deadline_ms) override;
     void Wake() override;
     void Beep() override;

@@ -31,6 +31,12 @@ std::u32string DecodeUtf8(std::string_view s) {
     return out;
 }
 
+InputEvent EventOf(InputEvent::Kind kind) {
+    InputEvent e;
+    e.kind = kind;
+    return e;
+}
+
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(int columns, int rows) : columns_(columns), rows_(rows), screen_(columns, rows) {
@@ -56,83 +62,87 @@ void HeadlessBackend::AdvanceTo(std::uint64_t ms) {
     }
 }
 
+std::optional<InputEvent> HeadlessBackend::TakeWake() {
+    std::lock_guard lock(wakeMutex_);
+    if (!woken_) return std::nullopt;
+    woken_ = false;
+    return EventOf(InputEvent::Kind::Wake);
+}
+
+std::optional<InputEvent> HeadlessBackend::Poll() {
+    ++waits_;
+    if (std::optional<InputEvent> wake = TakeWake()) return wake;
+    if (script_.empty() || !script_.front().early) return std::nullopt;
+    return Deliver(std::move(script_.front()));
+}
+
 InputEvent HeadlessBackend::Wait(std::optional<std::uint64_t> deadline) {
     ++waits_;
-    InputEvent timeout;
-    timeout.kind = InputEvent::Kind::Timeout;
-    {
-        std::lock_guard lock(wakeMutex_);
-        if (woken_) {
+    if (std::optional<InputEvent> wake = TakeWake()) return *wake;
+    if (!script_.empty() && script_.front().early) return Deliver(std::move(script_.front()));
+    if (deadline && *deadline <= Now()) return EventOf(InputEvent::Kind::Timeout);
+    return script_.empty() ? Idle(deadline) : NextItem(deadline);
+}
+
+InputEvent HeadlessBackend::NextItem(std::optional<std::uint64_t> deadline) {
+    idleSince_.reset();
+    const std::optional<std::uint64_t> at = script_.front().at;
+    if (at && *at > Now()) {
+        if (deadline && *deadline < *at) {
+            AdvanceTo(*deadline);
+            return EventOf(InputEvent::Kind::Timeout);
+        }
+        AdvanceTo(*at);
+    }
+    return Deliver(std::move(script_.front()));
+}
+
+InputEvent HeadlessBackend::Deliver(Item item) {
+    script_.pop_front();
+    switch (item.kind) {
+        case ItemKind::Check:
+            if (item.check) item.check();
+            return EventOf(InputEvent::Kind::Wake);  // let the program look at its queue again
+        case ItemKind::AwaitWake: {
+            std::unique_lock lock(wakeMutex_);
+            if (!wakeCv_.wait_for(lock, kAwaitWakeLimit, [this] { return wakes_ > wakesAwaited_; })) {
+                ADD_FAILURE() << "no message was posted from another thread";
+            }
+            wakesAwaited_ = wakes_;
             woken_ = false;
-            InputEvent wake;
-            wake.kind = InputEvent::Kind::Wake;
-            return wake;
+            return EventOf(InputEvent::Kind::Wake);
+        }
+        case ItemKind::Input:
+            break;
+    }
+    if (!item.findText.empty()) {
+        const auto at = Find(item.findText);
+        EXPECT_TRUE(at.has_value()) << "not on the screen: " << item.findText;
+        if (at) {
+            item.event.mouse.x = at->first;
+            item.event.mouse.y = at->second;
         }
     }
-    std::uint64_t now = Now();
-    const bool poll = deadline && *deadline <= now;
-    if (!script_.empty()) {
-        idleSince_.reset();
-        Item& item = script_.front();
-        if (item.at && *item.at > now) {
-            if (poll) return timeout;
-            if (deadline && *deadline < *item.at) {
-                AdvanceTo(*deadline);
-                return timeout;
-            }
-            AdvanceTo(*item.at);
-        } else if (poll && !item.early) {
-            return timeout;
-        }
-        Item taken = std::move(item);
-        script_.pop_front();
-        switch (taken.kind) {
-            case ItemKind::Check: {
-                if (taken.check) taken.check();
-                InputEvent again;
-                again.kind = InputEvent::Kind::Wake;  // let the program look at its queue again
-                return again;
-            }
-            case ItemKind::AwaitWake: {
-                std::unique_lock lock(wakeMutex_);
-                if (!wakeCv_.wait_for(lock, kAwaitWakeLimit, [this] { return wakes_ > wakesAwaited_; })) {
-                    ADD_FAILURE() << "no message was posted from another thread";
-                }
-                wakesAwaited_ = wakes_;
-                woken_ = false;
-                InputEvent wake;
-                wake.kind = InputEvent::Kind::Wake;
-                return wake;
-            }
-            case ItemKind::Input:
-                if (!taken.findText.empty()) {
-                    const auto at = Find(taken.findText);
-                    EXPECT_TRUE(at.has_value()) << "not on the screen: " << taken.findText;
-                    if (at) {
-                        taken.event.mouse.x = at->first;
-                        taken.event.mouse.y = at->second;
-                    }
-                }
-                if (taken.event.kind == InputEvent::Kind::Resize) {
-                    columns_ = taken.event.mouse.x;
-                    rows_ = taken.event.mouse.y;
-                }
-                return taken.event;
-        }
+    if (item.event.kind == InputEvent::Kind::Resize) {
+        columns_ = item.event.mouse.x;
+        rows_ = item.event.mouse.y;
     }
-    if (poll) return timeout;
+    return item.event;
+}
+
+// Nothing scripted is left: time passes up to the deadline, within a budget, then the
+// fallback answers and finally the session ends with a failure.
+InputEvent HeadlessBackend::Idle(std::optional<std::uint64_t> deadline) {
     if (deadline) {
-        if (!idleSince_) idleSince_ = now;
+        if (!idleSince_) idleSince_ = Now();
         if (*deadline - *idleSince_ <= kIdleBudgetMs) {
             AdvanceTo(*deadline);
-            return timeout;
+            return EventOf(InputEvent::Kind::Timeout);
         }
     }
     if (fallbacksGiven_ >= fallbackTimes_) {
         ADD_FAILURE() << "the input script ran out and the dialog did not end";
-        InputEvent end;
-        end.kind = InputEvent::Kind::Terminate;
-        return end;
+        return EventOf(InputEvent::Kind::Terminate);
     }
     ++fallbacksGiven_;
     return fallback_;

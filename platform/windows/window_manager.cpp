@@ -66,13 +66,10 @@ bool WindowManager::DispatchPosted() {
 // the next step looks at the queue.
 bool WindowManager::HandleArrivedInput() {
     Backend* b = CurrentBackend();
-    if (!b) return false;
-    const InputEvent e = b->Wait(CurrentClock().NowMs());
-    if (IsInput(e)) {
-        HandleInput(e);
-        return true;
-    }
-    return e.kind == InputEvent::Kind::Wake;
+    const std::optional<InputEvent> e = b ? b->Poll() : std::nullopt;
+    if (!e) return false;
+    if (IsInput(*e)) HandleInput(*e);
+    return IsInput(*e) || e->kind == InputEvent::Kind::Wake;
 }
 
 bool WindowManager::FireDueTimer() {
