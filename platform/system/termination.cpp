@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <unistd.h>
 #include <utility>
@@ -21,6 +22,7 @@ std::vector<std::pair<int, std::function<void()>>> g_cleanups;
 int g_next_token = 1;
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_previous[std::size(kSignals)] {};  // the dispositions before ours
 // Most descriptors a caller of PollOrStop passes; the stop sources come on top.
 constexpr std::size_t kMaxPolled = 6;
 
@@ -41,8 +43,24 @@ bool InstallTerminationHandlers() {
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : kSignals) sigaction(signal, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &g_previous[i]);
     return true;
+}
+
+bool TerminationHandlersInstalled() {
+    std::lock_guard lock(g_mutex);
+    return g_pipe[0] >= 0;
+}
+
+void RemoveTerminationHandlers() {
+    std::lock_guard lock(g_mutex);
+    if (g_pipe[0] < 0) return;
+    // The old dispositions first, so no handler of ours writes to a closed pipe.
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+    const int read_end = g_pipe[0], write_end = g_pipe[1];
+    g_pipe[0] = g_pipe[1] = -1;
+    close(read_end);
+    close(write_end);
 }
 
 int TerminationFd() { return g_pipe[0]; }
