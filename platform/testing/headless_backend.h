@@ -86,7 +86,7 @@ private:
         std::function<void()> check;
         bool early = false;
         std::optional<std::uint64_t> at;
-        std::string findText;  // a mouse event aimed at this text
+        std::string find_text;  // a mouse event aimed at this text
     };
     HeadlessBackend& Push(Item item);
     void AdvanceTo(std::uint64_t ms);
@@ -106,18 +106,18 @@ private:
     int beeps_ = 0;
     int discarded_ = 0;
     std::deque<Item> script_;
-    bool nextEarly_ = false;
-    std::optional<std::uint64_t> nextAt_;
+    bool next_early_ = false;
+    std::optional<std::uint64_t> next_at_;
     InputEvent fallback_;
-    int fallbackTimes_ = 5;
-    int fallbacksGiven_ = 0;
-    std::optional<std::uint64_t> idleSince_;
+    int fallback_times_ = 5;
+    int fallbacks_given_ = 0;
+    std::optional<std::uint64_t> idle_since_;
 
-    std::mutex wakeMutex_;
-    std::condition_variable wakeCv_;
+    std::mutex wake_mutex_;
+    std::condition_variable wake_cv_;
     bool woken_ = false;
     std::uint64_t wakes_ = 0;         // every Wake() so far
-    std::uint64_t wakesAwaited_ = 0;  // the wakes an AwaitWake has already accounted for
+    std::uint64_t wakes_awaited_ = 0;  // the wakes an AwaitWake has already accounted for
 };
 
 }  // namespace qx

@@ -75,7 +75,7 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& control) {
 
 void SetDialogBkColor(COLORREF clrCtlBk, COLORREF clrCtlText) { wm::SetDialogColors(clrCtlBk, clrCtlText); }
 
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_pParentWnd(pParentWnd), template_id_(nIDTemplate) {}
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_pParentWnd(pParentWnd), templateId_(nIDTemplate) {}
 
 CDialog::CDialog(const DialogTemplate& dialogTemplate, CWnd* pParentWnd)
     : m_pParentWnd(pParentWnd), template_(dialogTemplate) {}
@@ -86,8 +86,8 @@ INT_PTR CDialog::DoModal() {
     if (m_hWnd || !CurrentBackend()) return -1;
     std::optional<DialogTemplate> dialogTemplate = template_;
     if (!dialogTemplate) {
-        if (template_id_ == 0 || template_id_ > 0xFFFF) return -1;
-        const auto bytes = ResourceBytes(static_cast<WORD>(template_id_), RT_DIALOG);
+        if (templateId_ == 0 || templateId_ > 0xFFFF) return -1;
+        const auto bytes = ResourceBytes(static_cast<WORD>(templateId_), RT_DIALOG);
         if (bytes.empty()) return -1;
         dialogTemplate = ParseDialogTemplate(bytes);
         if (!dialogTemplate) return -1;

@@ -76,13 +76,13 @@ COLORREF PaletteColor(Color color) { return kPalette[static_cast<int>(color) & 1
 
 void CDC::Attach(HWND hwnd, bool wholeWindow) {
     hwnd_ = hwnd;
-    whole_window_ = wholeWindow;
+    wholeWindow_ = wholeWindow;
 }
 
 int CDC::FillRect(LPCRECT rect, CBrush* brush) {
     wm::Window* w = wm::Find(hwnd_);
     if (!w || !rect || !brush) return 0;
-    wm::Painter p(*w, whole_window_);
+    wm::Painter p(*w, wholeWindow_);
     FillPixels(p, *rect, NearestColor(brush->Color()));
     return 1;
 }
@@ -95,33 +95,33 @@ void CDC::FillSolidRect(LPCRECT rect, COLORREF color) {
 BOOL CDC::TextOut(int x, int y, std::string_view text) {
     wm::Window* w = wm::Find(hwnd_);
     if (!w) return FALSE;
-    wm::Painter p(*w, whole_window_);
+    wm::Painter p(*w, wholeWindow_);
     const CellRect a = p.Area();
     const int cx = a.left + geometry::CellColumnAt(x);
     const int cy = a.top + geometry::CellRowAt(y);
     const Cell* under = p.CellAt(cx, cy);
-    const Color bg = bk_set_ ? NearestColor(bk_color_) : (under ? under->bg : wm::DialogBackground());
-    p.Text(cx, cy, text, a.right - cx, NearestColor(text_color_), bg);
+    const Color bg = bkSet_ ? NearestColor(bkColor_) : (under ? under->bg : wm::DialogBackground());
+    p.Text(cx, cy, text, a.right - cx, NearestColor(textColor_), bg);
     return TRUE;
 }
 
 COLORREF CDC::SetTextColor(COLORREF color) {
-    const COLORREF old = text_color_;
-    text_color_ = color;
+    const COLORREF old = textColor_;
+    textColor_ = color;
     return old;
 }
 
 COLORREF CDC::SetBkColor(COLORREF color) {
-    const COLORREF old = bk_color_;
-    bk_color_ = color;
-    bk_set_ = true;
+    const COLORREF old = bkColor_;
+    bkColor_ = color;
+    bkSet_ = true;
     return old;
 }
 
 void CDC::DrawImage(const Image& image, int x, int y) {
     wm::Window* w = wm::Find(hwnd_);
     if (!w) return;
-    wm::Painter p(*w, whole_window_);
+    wm::Painter p(*w, wholeWindow_);
     wm::PaintImage(p, image, x, y);
 }
 

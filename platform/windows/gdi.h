@@ -108,10 +108,10 @@ protected:
 
 private:
     HWND hwnd_ = nullptr;
-    bool whole_window_ = false;
-    COLORREF text_color_ = 0;
-    COLORREF bk_color_ = RGB(255, 255, 255);
-    bool bk_set_ = false;
+    bool wholeWindow_ = false;
+    COLORREF textColor_ = 0;
+    COLORREF bkColor_ = RGB(255, 255, 255);
+    bool bkSet_ = false;
     friend class CWnd;
 };
 
