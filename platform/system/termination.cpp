@@ -16,6 +16,10 @@ namespace qx {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+// Set after a request is written to the pipe, so that asking whether one is pending
+// costs no system call while none is: the transfer asks before every datagram.
+std::atomic<bool> g_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
 std::atomic<int> g_hangup_fd{-1};
 std::mutex g_mutex;
 std::vector<std::pair<int, std::function<void()>>> g_cleanups;
@@ -59,16 +63,32 @@ void RemoveTerminationHandlers() {
     for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
     const int read_end = g_pipe[0], write_end = g_pipe[1];
     g_pipe[0] = g_pipe[1] = -1;
+    g_requested.store(false);
     close(read_end);
     close(write_end);
 }
 
 int TerminationFd() { return g_pipe[0]; }
 
-bool TerminationPending() {
+namespace {
+
+bool PipeHoldsARequest() {
     if (g_pipe[0] < 0) return false;
     pollfd fd{g_pipe[0], POLLIN, 0};
     return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
+}
+
+}  // namespace
+
+bool TerminationPending() {
+    if (!g_requested.load()) return false;
+    if (PipeHoldsARequest()) return true;
+    // Someone read the request (a test that takes it back): clear the flag, then look
+    // again for a request that came meanwhile, which set the flag after its byte.
+    g_requested.store(false);
+    if (!PipeHoldsARequest()) return false;
+    g_requested.store(true);
+    return true;
 }
 
 void RequestStop(int signal) {
@@ -76,6 +96,7 @@ void RequestStop(int signal) {
     const unsigned char byte = static_cast<unsigned char>(signal);
     if (g_pipe[1] >= 0) {
         [[maybe_unused]] ssize_t ignored = write(g_pipe[1], &byte, 1);
+        g_requested.store(true);
     }
     errno = saved;
 }
