@@ -299,12 +299,25 @@ short TerminalBackend::PairFor(Color fg, Color bg) {
     return pair;  // 0 (the default colours) when the terminal has run out of pairs
 }
 
+// Whether row y of `screen` is as the last Present left it on a screen of this size.
+bool TerminalBackend::RowUnchanged(const ScreenBuffer& screen, int y) const {
+    if (presented_.Columns() != columns_ || presented_.Rows() != rows_ || screen.Columns() != columns_ ||
+        screen.Rows() != rows_)
+        return false;
+    for (int x = 0; x < columns_; ++x) {
+        if (!(screen.At(x, y) == presented_.At(x, y))) return false;
+    }
+    return true;
+}
+
 void TerminalBackend::Present(const ScreenBuffer& screen, Cursor cursor) {
     if (impl_->restored) return;
     static const Cell kBlank{};
     for (int y = 0; y < rows_; ++y) {
-        // Every cell of every row is written each time, so a wide character that a
-        // narrow one replaced can never leave half of itself on the screen.
+        // A row that changed is written whole, so a wide character that a narrow one
+        // replaced can never leave half of itself on the screen; the others are as the
+        // library already has them (a progress bar changes one row).
+        if (RowUnchanged(screen, y)) continue;
         for (int x = 0; x < columns_;) {
             const Cell& cell = screen.Contains(x, y) ? screen.At(x, y) : kBlank;
             wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
@@ -348,6 +361,7 @@ void TerminalBackend::Present(const ScreenBuffer& screen, Cursor cursor) {
         impl_->cursor_state = state;
     }
     wrefresh(stdscr);
+    presented_ = screen;
 }
 
 void TerminalBackend::Wake() {

@@ -72,6 +72,7 @@ private:
     int DrainTerminal();  // the number of codes read
     void OnTerminalHangup();
     short PairFor(Color fg, Color bg);
+    bool RowUnchanged(const ScreenBuffer& screen, int y) const;
 
     std::unique_ptr<Impl> impl_;
     int columns_ = 0;
@@ -80,6 +81,7 @@ private:
     bool quadrants_ = true;
     KeyDecoder decoder_;
     std::deque<InputEvent> queue_;
+    ScreenBuffer presented_;  // what the last Present wrote
 };
 
 }  // namespace qx
