@@ -18,6 +18,7 @@
 #   wait_until SECONDS COMMAND...   until COMMAND succeeds; false when it never did
 #   fail MESSAGE / finish           count a failure / end the script with the verdict
 #   tmux_cmd ARGS...                tmux on the current server
+#   harness_tmux=(COMMAND...)       how tmux is run (default: tmux), e.g. on a core of its own
 #
 # The current run's files are in $run: pid, stderr, before and after (stty -g), ended
 # (wall clock, ns) and status. With QX_CAPTURE_DIR set, every screen that `see` awaited
@@ -26,10 +27,11 @@
 harness_name=
 work=
 run=
-runs=0
-shots=0
+harness_runs=0
+harness_shots=0
 failures=0
 harness_children=()
+harness_tmux=(tmux)
 program=()
 
 harness_begin() {
@@ -40,14 +42,14 @@ harness_begin() {
     trap harness_cleanup EXIT
 }
 
+# Safe under set -e: nothing here may end it early.
 harness_cleanup() {
-    local socket
+    local socket pid
     for socket in "$work"/tmux-*; do
-        [[ -S $socket ]] && tmux -S "$socket" kill-server 2>/dev/null
+        [[ -S $socket ]] && tmux -S "$socket" kill-server 2>/dev/null || true
     done
-    local pid
-    for pid in "${harness_children[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
+    for pid in "${harness_children[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
     rm -rf "$work"
 }
 
@@ -65,13 +67,13 @@ finish() {
     exit 0
 }
 
-tmux_cmd() { tmux -S "$work/tmux-$runs" "$@"; }
+tmux_cmd() { "${harness_tmux[@]}" -S "$work/tmux-$harness_runs" "$@"; }
 
 # Each run gets a server of its own: one being killed may still hold its socket.
 start() {
-    [[ $runs -gt 0 ]] && tmux_cmd kill-server 2>/dev/null
-    runs=$((runs + 1))
-    run=$work/run-$runs
+    [[ $harness_runs -eq 0 ]] || tmux_cmd kill-server 2>/dev/null || true
+    harness_runs=$((harness_runs + 1))
+    run=$work/run-$harness_runs
     mkdir -p "$run"
     local command variables=
     printf -v command '%q ' "${program[@]}"
@@ -112,8 +114,8 @@ wait_until() {
 save_screen() {
     [[ -n "${QX_CAPTURE_DIR:-}" ]] || return 0
     mkdir -p "$QX_CAPTURE_DIR/$harness_name"
-    shots=$((shots + 1))
-    screen >"$QX_CAPTURE_DIR/$harness_name/$(printf '%02d' $shots)-$1.txt"
+    harness_shots=$((harness_shots + 1))
+    screen >"$QX_CAPTURE_DIR/$harness_name/$(printf '%02d' $harness_shots)-$1.txt"
 }
 
 shows() { screen "${@:2}" | grep -qF -- "$1"; }
@@ -153,7 +155,7 @@ wait_dead() {
     fi
     local recorded dead
     recorded=$(cat "$run/status")
-    dead=$(tmux_cmd display-message -p -t e2e:main '#{pane_dead}:#{pane_dead_status}' 2>/dev/null)
+    dead=$(tmux_cmd display-message -p -t e2e:main '#{pane_dead}:#{pane_dead_status}' 2>/dev/null || true)
     [[ $dead != 1:?* || $dead == "1:$recorded" ]] || fail "pane status ${dead#1:}, wrapper saw $recorded"
     echo "$recorded"
 }
