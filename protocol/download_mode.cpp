@@ -56,11 +56,6 @@ ModeReply JudgeModeReplyStatus(std::span<const std::byte> reply) {
     return ModeReply::NotTargetModel;
 }
 
-ModeReply JudgeModeReply(std::span<const std::byte> datagram, const sockaddr_in& sender, const sockaddr_in& peer) {
-    if (!IsFromRouter(sender, peer, false)) return ModeReply::Stray;
-    return JudgeModeReplyStatus(datagram.first(std::min(datagram.size(), kReplyBufferSize)));
-}
-
 bool RequestDownloadMode(DownloadJob& job, SOCKET sock, sockaddr_in& peer, const NotNewerQuestion& askNotNewer,
                          ModeExchange* seen) {
     peer.sin_port = htons(kCommandPort);
@@ -83,7 +78,6 @@ bool RequestDownloadMode(DownloadJob& job, SOCKET sock, sockaddr_in& peer, const
         case ModeReply::Refused:
             return Fail(job, ProtocolFailure::CommandRefused);
         case ModeReply::NotTargetModel:
-        case ModeReply::Stray:
             return Fail(job, ProtocolFailure::NotTargetModel);
     }
 

@@ -50,7 +50,6 @@ bool RequestDownloadMode(DownloadJob& job, SOCKET sock, sockaddr_in& peer, const
                          ModeExchange* seen = nullptr);
 
 enum class ModeReply {
-    Stray,           // not from the router's address: ignored
     Accepted,        // status text exactly "OK"
     Refused,         // status text exactly "NG"
     NotTargetModel,  // anything else, an empty status included
@@ -59,9 +58,5 @@ enum class ModeReply {
 // Judges the status text of a reply (bytes up to the first NUL; missing bytes read as
 // 0, a reply is looked at only up to kReplyBufferSize bytes).
 ModeReply JudgeModeReplyStatus(std::span<const std::byte> reply);
-
-// The whole judgement of one datagram: `sender` against the router's address in
-// `peer` (any port), then the status text.
-ModeReply JudgeModeReply(std::span<const std::byte> datagram, const sockaddr_in& sender, const sockaddr_in& peer);
 
 }  // namespace qx

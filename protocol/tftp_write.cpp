@@ -58,7 +58,6 @@ std::optional<ProtocolFailure> ExchangeUntilAck(SOCKET sock, sockaddr_in& peer, 
                 if (++retries <= kRequestOtherAckLimit) continue;
                 return ProtocolFailure::RequestWrongBlock;
             case TftpReply::Unexpected:
-            case TftpReply::Stray:
                 if (++uncounted <= kMaxUncountedResends) continue;
                 return ProtocolFailure::EndlessUnexpected;
         }
@@ -93,12 +92,6 @@ TftpReply JudgeTftpPacket(std::span<const std::byte> packet, std::uint32_t block
         default:
             return TftpReply::Unexpected;
     }
-}
-
-TftpReply JudgeTftpReply(std::span<const std::byte> datagram, const sockaddr_in& sender, const sockaddr_in& peer,
-                         std::uint32_t blockNumber) {
-    if (!IsFromRouter(sender, peer, blockNumber != 0)) return TftpReply::Stray;
-    return JudgeTftpPacket(datagram.first(std::min(datagram.size(), kTftpPacketSize)), blockNumber);
 }
 
 SliceOutcome TftpWriteSlice(DownloadJob& job, SOCKET sock, sockaddr_in& peer) {

@@ -56,9 +56,9 @@ struct TransferCounters {
 SliceOutcome TftpWriteSlice(DownloadJob& job, SOCKET sock, sockaddr_in& peer);
 SliceOutcome TftpWriteSlice(DownloadJob& job, SOCKET sock, sockaddr_in& peer, TransferCounters& counters);
 
-// How one received datagram is judged.
+// How one datagram from the router is judged (ReceiveFromRouter has dropped those
+// from anyone else).
 enum class TftpReply {
-    Stray,           // not from the router (or not from its transfer port): ignored
     AckOfBlock,      // the awaited acknowledgement
     AckOfOtherBlock,
     Error,
@@ -68,10 +68,5 @@ enum class TftpReply {
 // Judges the first four bytes of a received packet (missing bytes read as 0) against
 // the block awaited: 0 for the write request, else the full 32-bit block number.
 TftpReply JudgeTftpPacket(std::span<const std::byte> packet, std::uint32_t blockNumber);
-
-// The whole judgement of one datagram, as a slice makes it: `sender` against the
-// router in `peer` (whose port counts once blockNumber is 1 or more), then the packet.
-TftpReply JudgeTftpReply(std::span<const std::byte> datagram, const sockaddr_in& sender,
-                         const sockaddr_in& peer, std::uint32_t blockNumber);
 
 }  // namespace qx

@@ -29,17 +29,46 @@ sockaddr_in ToSockaddr(const Endpoint& endpoint) {
 
 int PosixNetwork::Socket() {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    return fd < 0 ? -1 : fd;
+    if (fd < 0) return -1;
+    std::lock_guard lock(mutex_);
+    peers_[fd] = {};  // a number closed behind our back may come again
+    return fd;
+}
+
+bool PosixNetwork::ConnectFor(int socket, const Endpoint& to) {
+    std::lock_guard lock(mutex_);
+    Peer& peer = peers_[socket];
+    if (peer.connected && peer.to == to) return true;
+    if (peer.connected) {
+        // Dissolving the connection also gives up a port the system picked; take it
+        // again, so the socket keeps the address its peers know.
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length);
+        sockaddr none{};
+        none.sa_family = AF_UNSPEC;
+        ::connect(socket, &none, sizeof none);
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        ::bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+        peer.connected = false;
+    }
+    if (!peer.heard || !(peer.from == to)) return false;
+    const sockaddr_in address = ToSockaddr(to);
+    peer.connected = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    peer.to = to;
+    return peer.connected;
 }
 
 int PosixNetwork::SendTo(int socket, std::span<const std::byte> datagram, const Endpoint& to) {
     // After a stop request nothing more goes out, even when it came between two waits.
     if (TerminationPending()) FinishTermination();
+    const bool connected = ConnectFor(socket, to);
     const sockaddr_in address = ToSockaddr(to);
     ssize_t sent;
     do {
-        sent = ::sendto(socket, datagram.data(), datagram.size(), 0,
-                        reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        sent = connected ? ::send(socket, datagram.data(), datagram.size(), 0)
+                         : ::sendto(socket, datagram.data(), datagram.size(), 0,
+                                    reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (sent < 0 && errno == EINTR);
     return sent < 0 ? -1 : static_cast<int>(sent);
 }
@@ -83,9 +112,19 @@ ReceiveResult PosixNetwork::RecvFrom(int socket, std::span<std::byte> buffer) {
     result.truncated = static_cast<std::size_t>(got) > buffer.size();
     result.bytes = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(got), buffer.size()));
     result.from = Endpoint{ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)};
+    std::lock_guard lock(mutex_);
+    Peer& peer = peers_[socket];
+    peer.heard = true;
+    peer.from = result.from;
     return result;
 }
 
-bool PosixNetwork::Close(int socket) { return socket >= 0 && ::close(socket) == 0; }
+bool PosixNetwork::Close(int socket) {
+    {
+        std::lock_guard lock(mutex_);
+        peers_.erase(socket);
+    }
+    return socket >= 0 && ::close(socket) == 0;
+}
 
 }  // namespace qx

@@ -2,7 +2,16 @@
 // left until the deadline and also watch for a stop request (PollOrStop), so a signal
 // or a closed terminal during a transfer restores the terminal and ends the process at
 // once instead of after the timeout; after a stop request nothing more is sent.
+//
+// A socket that sends to the endpoint its last datagram came from is connected to it,
+// as a transfer does once the server's transfer port has answered: the kernel then
+// drops datagrams from anyone else and each send needs no address. Sending elsewhere
+// dissolves the connection first, keeping the socket's port. Receives still name the
+// sender, which is how a datagram that was queued before the connection is told apart.
 #pragma once
+
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/sockets/network.h"
 
@@ -17,6 +26,19 @@ public:
     WaitResult WaitReadable(int socket, std::uint64_t deadline_ms) override;
     ReceiveResult RecvFrom(int socket, std::span<std::byte> buffer) override;
     bool Close(int socket) override;
+
+private:
+    struct Peer {
+        bool heard = false;      // `from` is the sender of the last datagram received
+        Endpoint from;
+        bool connected = false;  // to `to`
+        Endpoint to;
+    };
+    // Connects or disconnects `socket` as a send to `to` asks; false when it stays unconnected.
+    bool ConnectFor(int socket, const Endpoint& to);
+
+    std::mutex mutex_;
+    std::unordered_map<int, Peer> peers_;  // guarded by mutex_
 };
 
 }  // namespace qx

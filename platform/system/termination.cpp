@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <iterator>
 #include <mutex>
 #include <unistd.h>
 #include <utility>
@@ -16,6 +17,10 @@ namespace qx {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+// Set after a request is written to the pipe, so that asking whether one is pending
+// costs no system call while none is: the transfer asks before every datagram.
+std::atomic<bool> g_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
 std::atomic<int> g_hangup_fd{-1};
 std::mutex g_mutex;
 std::vector<std::pair<int, std::function<void()>>> g_cleanups;
@@ -23,6 +28,7 @@ int g_next_token = 1;
 std::atomic<int> g_stop_exit_status{-1};  // -1: re-raise the signal
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_previous[std::size(kSignals)] {};  // the dispositions before ours
 // Most descriptors a caller of PollOrStop passes; the stop sources come on top.
 constexpr std::size_t kMaxPolled = 6;
 
@@ -43,16 +49,48 @@ bool InstallTerminationHandlers() {
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : kSignals) sigaction(signal, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &g_previous[i]);
     return true;
+}
+
+bool TerminationHandlersInstalled() {
+    std::lock_guard lock(g_mutex);
+    return g_pipe[0] >= 0;
+}
+
+void RemoveTerminationHandlers() {
+    std::lock_guard lock(g_mutex);
+    if (g_pipe[0] < 0) return;
+    // The old dispositions first, so no handler of ours writes to a closed pipe.
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+    const int read_end = g_pipe[0], write_end = g_pipe[1];
+    g_pipe[0] = g_pipe[1] = -1;
+    g_requested.store(false);
+    close(read_end);
+    close(write_end);
 }
 
 int TerminationFd() { return g_pipe[0]; }
 
-bool TerminationPending() {
+namespace {
+
+bool PipeHoldsARequest() {
     if (g_pipe[0] < 0) return false;
     pollfd fd{g_pipe[0], POLLIN, 0};
     return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
+}
+
+}  // namespace
+
+bool TerminationPending() {
+    if (!g_requested.load()) return false;
+    if (PipeHoldsARequest()) return true;
+    // Someone read the request (a test that takes it back): clear the flag, then look
+    // again for a request that came meanwhile, which set the flag after its byte.
+    g_requested.store(false);
+    if (!PipeHoldsARequest()) return false;
+    g_requested.store(true);
+    return true;
 }
 
 void RequestStop(int signal) {
@@ -60,6 +98,7 @@ void RequestStop(int signal) {
     const unsigned char byte = static_cast<unsigned char>(signal);
     if (g_pipe[1] >= 0) {
         [[maybe_unused]] ssize_t ignored = write(g_pipe[1], &byte, 1);
+        g_requested.store(true);
     }
     errno = saved;
 }

@@ -17,6 +17,10 @@ namespace qx {
 
 // Installs the handlers (idempotent). Returns false when the pipe cannot be made.
 bool InstallTerminationHandlers();
+bool TerminationHandlersInstalled();
+// Gives SIGINT, SIGTERM and SIGHUP the dispositions they had before the handlers were
+// installed and closes the pipe, dropping a stop request it holds.
+void RemoveTerminationHandlers();
 
 // The read end of the pipe, or -1 before InstallTerminationHandlers.
 int TerminationFd();

@@ -1,7 +1,7 @@
 #include "platform/terminal/key_decoder.h"
-#include "platform/strings/cp932.h"
 
-#include <charconv>
+#include "platform/strings/cp932.h"
+#include "platform/terminal/escape_sequences.h"
 
 namespace qx {
 
@@ -10,160 +10,12 @@ namespace {
 constexpr char32_t kEsc = 0x1B;
 constexpr char32_t kDel = 0x7F;
 
-// Parameters of a CSI sequence: numbers separated by ';'. A leading private marker
-// ('<' of SGR mouse reports, '?') is returned separately. Empty fields read as 0.
-struct CsiParams {
-    char32_t marker = 0;
-    std::vector<int> values;
-    bool valid = true;
-};
-
-CsiParams ParseCsi(const std::u32string& text) {
-    CsiParams params;
-    std::size_t i = 0;
-    if (!text.empty() && text[0] >= U'<' && text[0] <= U'?') params.marker = text[i++];
-    std::string field;
-    auto push = [&] {
-        int value = 0;
-        if (!field.empty()) {
-            auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-            if (ec != std::errc{} || end != field.data() + field.size()) params.valid = false;
-        }
-        params.values.push_back(value);
-        field.clear();
-    };
-    for (; i < text.size(); ++i) {
-        const char32_t c = text[i];
-        if (c >= U'0' && c <= U'9') {
-            field += static_cast<char>(c);
-        } else if (c == U';') {
-            push();
-        } else {
-            params.valid = false;  // intermediates and sub-parameters: nothing we use
-        }
-    }
-    push();
-    return params;
-}
-
-int Param(const CsiParams& p, std::size_t index, int fallback) {
-    return index < p.values.size() && p.values[index] != 0 ? p.values[index] : fallback;
-}
-
-// xterm's modifier parameter: 1 + (shift 1 | alt 2 | ctrl 4).
-struct Modifiers {
-    bool shift = false;
-    bool alt = false;
-    bool ctrl = false;
-};
-
-Modifiers DecodeModifiers(int value) {
-    const int bits = value > 1 ? value - 1 : 0;
-    return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
-}
-
-std::optional<Key> CursorKey(char32_t final_byte) {
-    switch (final_byte) {
-        case U'A': return Key::Up;
-        case U'B': return Key::Down;
-        case U'C': return Key::Right;
-        case U'D': return Key::Left;
-        case U'H': return Key::Home;
-        case U'F': return Key::End;
-        case U'S': return Key::F4;  // SS3 S, CSI 1;m S
-        default: return std::nullopt;
-    }
-}
-
-std::optional<Key> TildeKey(int number) {
-    switch (number) {
-        case 1: case 7: return Key::Home;
-        case 2: return Key::Insert;
-        case 3: return Key::Delete;
-        case 4: case 8: return Key::End;
-        case 5: return Key::PageUp;
-        case 6: return Key::PageDown;
-        case 14: return Key::F4;
-        default: return std::nullopt;
-    }
-}
-
-Key NamedKey(TermKey key) {
-    switch (key) {
-        case TermKey::Enter: return Key::Enter;
-        case TermKey::BackTab: return Key::BackTab;
-        case TermKey::Backspace: return Key::Backspace;
-        case TermKey::Delete: return Key::Delete;
-        case TermKey::Insert: return Key::Insert;
-        case TermKey::Left: return Key::Left;
-        case TermKey::Right: return Key::Right;
-        case TermKey::Up: return Key::Up;
-        case TermKey::Down: return Key::Down;
-        case TermKey::Home: return Key::Home;
-        case TermKey::End: return Key::End;
-        case TermKey::PageUp: return Key::PageUp;
-        case TermKey::PageDown: return Key::PageDown;
-        case TermKey::F4: case TermKey::AltF4: return Key::F4;
-        case TermKey::Other: break;
-    }
-    return Key::Char;  // not reached for Other: callers drop it first
-}
-
 bool IsTextCharacter(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;        // C0, DEL, C1
     if (c >= 0xD800 && c <= 0xDFFF) return false;                 // surrogates
     if (c > 0x10FFFF || (c & 0xFFFE) == 0xFFFE) return false;     // noncharacters
     if (c >= 0xFDD0 && c <= 0xFDEF) return false;
     return true;
-}
-
-// The three bytes of an X10 report (button, column, row, each offset by 32).
-std::optional<TermMouse> DecodeX10(const std::u32string& bytes, MouseButton last_button) {
-    if (bytes.size() != 3) return std::nullopt;
-    for (char32_t b : bytes) {
-        if (b < 0x20 || b > 0xFF) return std::nullopt;
-    }
-    const int code = static_cast<int>(bytes[0]) - 32;
-    TermMouse mouse;
-    mouse.x = static_cast<int>(bytes[1]) - 33;
-    mouse.y = static_cast<int>(bytes[2]) - 33;
-    if (mouse.x < 0 || mouse.y < 0) return std::nullopt;
-    if (code & 32) return std::nullopt;  // motion
-    if (code & 64) {
-        if ((code & 3) > 1) return std::nullopt;
-        mouse.button = (code & 3) == 0 ? MouseButton::WheelUp : MouseButton::WheelDown;
-        return mouse;
-    }
-    switch (code & 3) {
-        case 0: mouse.button = MouseButton::Left; break;
-        case 1: mouse.button = MouseButton::Middle; break;
-        case 2: mouse.button = MouseButton::Right; break;
-        default: mouse.button = last_button; mouse.release = true; break;
-    }
-    return mouse;
-}
-
-// An SGR report: CSI < code ; column ; row M (press) or m (release), 1-based.
-std::optional<TermMouse> DecodeSgr(const CsiParams& p, char32_t final_byte) {
-    if (!p.valid || p.values.size() != 3) return std::nullopt;
-    const int code = p.values[0];
-    TermMouse mouse;
-    mouse.x = p.values[1] - 1;
-    mouse.y = p.values[2] - 1;
-    mouse.release = final_byte == U'm';
-    if (mouse.x < 0 || mouse.y < 0 || (code & 32)) return std::nullopt;
-    if (code & 64) {
-        if ((code & 3) > 1 || mouse.release) return std::nullopt;
-        mouse.button = (code & 3) == 0 ? MouseButton::WheelUp : MouseButton::WheelDown;
-        return mouse;
-    }
-    switch (code & 3) {
-        case 0: mouse.button = MouseButton::Left; break;
-        case 1: mouse.button = MouseButton::Middle; break;
-        case 2: mouse.button = MouseButton::Right; break;
-        default: return std::nullopt;
-    }
-    return mouse;
 }
 
 const char* KeyName(Key key) {
@@ -274,7 +126,7 @@ void KeyDecoder::Feed(const TermInput& input, std::uint64_t now_ms, std::vector<
                 Reset();
             }
             if (input.key == TermKey::Other) return;
-            EmitKey(NamedKey(input.key), out, alt || input.key == TermKey::AltF4);
+            EmitKey(escape::NamedKey(input.key), out, alt || input.key == TermKey::AltF4);
             return;
         }
         case TermInput::Type::Mouse:
@@ -356,7 +208,7 @@ void KeyDecoder::FeedChar(char32_t c, std::uint64_t now_ms, std::vector<InputEve
             Reset();
             if (c == U'M') {
                 EmitKey(Key::Enter, out);  // keypad Enter in application mode
-            } else if (auto key = CursorKey(c)) {
+            } else if (auto key = escape::CursorKey(c)) {
                 EmitKey(*key, out);
             } else if (c == kEsc) {
                 state_ = State::Escape;
@@ -401,17 +253,17 @@ void KeyDecoder::FeedChar(char32_t c, std::uint64_t now_ms, std::vector<InputEve
                 const std::u32string bytes = sequence_;
                 Reset();
                 const MouseButton last = last_press_valid_ ? last_press_.button : MouseButton::Left;
-                if (auto mouse = DecodeX10(bytes, last)) EmitMouse(*mouse, now_ms, out);
+                if (auto mouse = escape::DecodeX10(bytes, last)) EmitMouse(*mouse, now_ms, out);
             }
             return;
     }
 }
 
 void KeyDecoder::FinishCsi(char32_t final_byte, std::vector<InputEvent>& out) {
-    const CsiParams p = ParseCsi(sequence_);
+    const escape::CsiParams p = escape::ParseCsi(sequence_);
     if (p.marker == U'<') {
         if (final_byte == U'M' || final_byte == U'm') {
-            if (auto mouse = DecodeSgr(p, final_byte)) {
+            if (auto mouse = escape::DecodeSgr(p, final_byte)) {
                 // Double clicks need the time; the sequence began a moment ago.
                 EmitMouse(*mouse, escape_at_, out);
             }
@@ -424,14 +276,14 @@ void KeyDecoder::FinishCsi(char32_t final_byte, std::vector<InputEvent>& out) {
         return;
     }
     if (final_byte == U'~') {
-        if (auto key = TildeKey(Param(p, 0, 0))) {
-            const Modifiers m = DecodeModifiers(Param(p, 1, 1));
+        if (auto key = escape::TildeKey(escape::Param(p, 0, 0))) {
+            const escape::Modifiers m = escape::DecodeModifiers(escape::Param(p, 1, 1));
             EmitKey(*key, out, m.alt, m.shift, m.ctrl);
         }
         return;  // includes the bracketed-paste markers 200 and 201: the text between is kept
     }
-    if (auto key = CursorKey(final_byte)) {
-        const Modifiers m = DecodeModifiers(Param(p, 1, 1));
+    if (auto key = escape::CursorKey(final_byte)) {
+        const escape::Modifiers m = escape::DecodeModifiers(escape::Param(p, 1, 1));
         EmitKey(*key, out, m.alt, m.shift, m.ctrl);
     }
 }

@@ -2,10 +2,12 @@
 //
 // Open() takes over the terminal (UTF-8 locale, no echo, keypad, mouse, short escape
 // delay) or returns nothing with a one-line reason when there is no usable terminal,
-// so the program can say so and exit before it does anything else. The terminal is
-// given back exactly as it was (ncurses ended, the saved tty attributes restored) when
-// the backend is destroyed, at exit(), and from the termination cleanups that run on
-// SIGINT, SIGTERM and SIGHUP. Only one TerminalBackend exists at a time.
+// so the program can say so and exit before it does anything else. It runs as a list
+// of steps, each undone if a later one fails, so a failed Open leaves the terminal, the
+// locale and the signal handlers as they were. The terminal is given back exactly as
+// it was (ncurses ended, the saved tty attributes restored) from the termination
+// cleanups that run on SIGINT, SIGTERM and SIGHUP and at exit(); destroying the backend
+// also undoes the rest of its start-up. Only one TerminalBackend exists at a time.
 //
 // Wait() sleeps in poll() on the terminal, a wake-up pipe and the termination pipe,
 // until the deadline on CurrentClock(); it uses no CPU while idle. Wake() is safe from
@@ -16,6 +18,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,7 +32,9 @@ class TerminalBackend final : public Backend {
 public:
     // The terminal backend, or nullptr with `reason` set (e.g. "standard input is not
     // a terminal") when standard input or output is not a tty or TERM is unusable.
-    static std::unique_ptr<TerminalBackend> Open(std::string& reason);
+    // `fail_at` (tests) names a step of StartupSteps() to fail as if it had.
+    static std::unique_ptr<TerminalBackend> Open(std::string& reason, std::string_view fail_at = {});
+    static std::span<const std::string_view> StartupSteps();
 
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
@@ -38,6 +43,9 @@ public:
     int Columns() const override { return columns_; }
     int Rows() const override { return rows_; }
     void Present(const ScreenBuffer& screen, Cursor cursor) override;
+    // What is decoded already, or a pending stop request; the terminal is read only
+    // while waiting.
+    std::optional<InputEvent> Poll() override;
     InputEvent Wait(std::optional<std::uint64_t> deadline_ms) override;
     void Wake() override;
     void Beep() override;
@@ -64,6 +72,7 @@ private:
     int DrainTerminal();  // the number of codes read
     void OnTerminalHangup();
     short PairFor(Color fg, Color bg);
+    bool RowUnchanged(const ScreenBuffer& screen, int y) const;
 
     std::unique_ptr<Impl> impl_;
     int columns_ = 0;
@@ -72,6 +81,7 @@ private:
     bool quadrants_ = true;
     KeyDecoder decoder_;
     std::deque<InputEvent> queue_;
+    ScreenBuffer presented_;  // what the last Present wrote
 };
 
 }  // namespace qx

@@ -31,6 +31,12 @@ std::u32string DecodeUtf8(std::string_view s) {
     return out;
 }
 
+InputEvent EventOf(InputEvent::Kind kind) {
+    InputEvent e;
+    e.kind = kind;
+    return e;
+}
+
 }  // namespace
 
 HeadlessBackend::HeadlessBackend(int columns, int rows) : columns_(columns), rows_(rows), screen_(columns, rows) {
@@ -56,95 +62,99 @@ void HeadlessBackend::AdvanceTo(std::uint64_t ms) {
     }
 }
 
+std::optional<InputEvent> HeadlessBackend::TakeWake() {
+    std::lock_guard lock(wake_mutex_);
+    if (!woken_) return std::nullopt;
+    woken_ = false;
+    return EventOf(InputEvent::Kind::Wake);
+}
+
+std::optional<InputEvent> HeadlessBackend::Poll() {
+    ++waits_;
+    if (std::optional<InputEvent> wake = TakeWake()) return wake;
+    if (script_.empty() || !script_.front().early) return std::nullopt;
+    return Deliver(std::move(script_.front()));
+}
+
 InputEvent HeadlessBackend::Wait(std::optional<std::uint64_t> deadline) {
     ++waits_;
-    InputEvent timeout;
-    timeout.kind = InputEvent::Kind::Timeout;
-    {
-        std::lock_guard lock(wakeMutex_);
-        if (woken_) {
-            woken_ = false;
-            InputEvent wake;
-            wake.kind = InputEvent::Kind::Wake;
-            return wake;
-        }
-    }
-    std::uint64_t now = Now();
-    const bool poll = deadline && *deadline <= now;
-    if (!script_.empty()) {
-        idleSince_.reset();
-        Item& item = script_.front();
-        if (item.at && *item.at > now) {
-            if (poll) return timeout;
-            if (deadline && *deadline < *item.at) {
-                AdvanceTo(*deadline);
-                return timeout;
-            }
-            AdvanceTo(*item.at);
-        } else if (poll && !item.early) {
-            return timeout;
-        }
-        Item taken = std::move(item);
-        script_.pop_front();
-        switch (taken.kind) {
-            case ItemKind::Check: {
-                if (taken.check) taken.check();
-                InputEvent again;
-                again.kind = InputEvent::Kind::Wake;  // let the program look at its queue again
-                return again;
-            }
-            case ItemKind::AwaitWake: {
-                std::unique_lock lock(wakeMutex_);
-                if (!wakeCv_.wait_for(lock, kAwaitWakeLimit, [this] { return wakes_ > wakesAwaited_; })) {
-                    ADD_FAILURE() << "no message was posted from another thread";
-                }
-                wakesAwaited_ = wakes_;
-                woken_ = false;
-                InputEvent wake;
-                wake.kind = InputEvent::Kind::Wake;
-                return wake;
-            }
-            case ItemKind::Input:
-                if (!taken.findText.empty()) {
-                    const auto at = Find(taken.findText);
-                    EXPECT_TRUE(at.has_value()) << "not on the screen: " << taken.findText;
-                    if (at) {
-                        taken.event.mouse.x = at->first;
-                        taken.event.mouse.y = at->second;
-                    }
-                }
-                if (taken.event.kind == InputEvent::Kind::Resize) {
-                    columns_ = taken.event.mouse.x;
-                    rows_ = taken.event.mouse.y;
-                }
-                return taken.event;
-        }
-    }
-    if (poll) return timeout;
-    if (deadline) {
-        if (!idleSince_) idleSince_ = now;
-        if (*deadline - *idleSince_ <= kIdleBudgetMs) {
+    if (std::optional<InputEvent> wake = TakeWake()) return *wake;
+    if (!script_.empty() && script_.front().early) return Deliver(std::move(script_.front()));
+    if (deadline && *deadline <= Now()) return EventOf(InputEvent::Kind::Timeout);
+    return script_.empty() ? Idle(deadline) : NextItem(deadline);
+}
+
+InputEvent HeadlessBackend::NextItem(std::optional<std::uint64_t> deadline) {
+    idle_since_.reset();
+    const std::optional<std::uint64_t> at = script_.front().at;
+    if (at && *at > Now()) {
+        if (deadline && *deadline < *at) {
             AdvanceTo(*deadline);
-            return timeout;
+            return EventOf(InputEvent::Kind::Timeout);
+        }
+        AdvanceTo(*at);
+    }
+    return Deliver(std::move(script_.front()));
+}
+
+InputEvent HeadlessBackend::Deliver(Item item) {
+    script_.pop_front();
+    switch (item.kind) {
+        case ItemKind::Check:
+            if (item.check) item.check();
+            return EventOf(InputEvent::Kind::Wake);  // let the program look at its queue again
+        case ItemKind::AwaitWake: {
+            std::unique_lock lock(wake_mutex_);
+            if (!wake_cv_.wait_for(lock, kAwaitWakeLimit, [this] { return wakes_ > wakes_awaited_; })) {
+                ADD_FAILURE() << "no message was posted from another thread";
+            }
+            wakes_awaited_ = wakes_;
+            woken_ = false;
+            return EventOf(InputEvent::Kind::Wake);
+        }
+        case ItemKind::Input:
+            break;
+    }
+    if (!item.find_text.empty()) {
+        const auto at = Find(item.find_text);
+        EXPECT_TRUE(at.has_value()) << "not on the screen: " << item.find_text;
+        if (at) {
+            item.event.mouse.x = at->first;
+            item.event.mouse.y = at->second;
         }
     }
-    if (fallbacksGiven_ >= fallbackTimes_) {
-        ADD_FAILURE() << "the input script ran out and the dialog did not end";
-        InputEvent end;
-        end.kind = InputEvent::Kind::Terminate;
-        return end;
+    if (item.event.kind == InputEvent::Kind::Resize) {
+        columns_ = item.event.mouse.x;
+        rows_ = item.event.mouse.y;
     }
-    ++fallbacksGiven_;
+    return item.event;
+}
+
+// Nothing scripted is left: time passes up to the deadline, within a budget, then the
+// fallback answers and finally the session ends with a failure.
+InputEvent HeadlessBackend::Idle(std::optional<std::uint64_t> deadline) {
+    if (deadline) {
+        if (!idle_since_) idle_since_ = Now();
+        if (*deadline - *idle_since_ <= kIdleBudgetMs) {
+            AdvanceTo(*deadline);
+            return EventOf(InputEvent::Kind::Timeout);
+        }
+    }
+    if (fallbacks_given_ >= fallback_times_) {
+        ADD_FAILURE() << "the input script ran out and the dialog did not end";
+        return EventOf(InputEvent::Kind::Terminate);
+    }
+    ++fallbacks_given_;
     return fallback_;
 }
 
 void HeadlessBackend::Wake() {
     {
-        std::lock_guard lock(wakeMutex_);
+        std::lock_guard lock(wake_mutex_);
         woken_ = true;
         ++wakes_;
     }
-    wakeCv_.notify_all();
+    wake_cv_.notify_all();
 }
 
 void HeadlessBackend::DiscardPendingInput() {
@@ -163,10 +173,10 @@ void HeadlessBackend::DiscardPendingInput() {
 }
 
 HeadlessBackend& HeadlessBackend::Push(Item item) {
-    item.early = nextEarly_;
-    item.at = nextAt_;
-    nextEarly_ = false;
-    nextAt_.reset();
+    item.early = next_early_;
+    item.at = next_at_;
+    next_early_ = false;
+    next_at_.reset();
     script_.push_back(std::move(item));
     return *this;
 }
@@ -186,13 +196,13 @@ HeadlessBackend& HeadlessBackend::Press(Key key, bool shift) {
 }
 
 HeadlessBackend& HeadlessBackend::Type(std::string_view utf8) {
-    const bool early = nextEarly_;
+    const bool early = next_early_;
     for (char32_t c : DecodeUtf8(utf8)) {
         InputEvent e;
         e.kind = InputEvent::Kind::Key;
         e.key.key = Key::Char;
         e.key.ch = c;
-        nextEarly_ = early;
+        next_early_ = early;
         Event(e);
     }
     return *this;
@@ -224,7 +234,7 @@ HeadlessBackend& HeadlessBackend::ClickOn(std::string_view utf8) {
         Item item;
         item.event.kind = InputEvent::Kind::Mouse;
         item.event.mouse = {0, 0, MouseButton::Left, action};
-        item.findText = std::string(utf8);
+        item.find_text = std::string(utf8);
         Push(std::move(item));
     }
     return *this;
@@ -252,18 +262,18 @@ HeadlessBackend& HeadlessBackend::AwaitWake() {
 }
 
 HeadlessBackend& HeadlessBackend::Early() {
-    nextEarly_ = true;
+    next_early_ = true;
     return *this;
 }
 
 HeadlessBackend& HeadlessBackend::AtTime(std::uint64_t virtual_ms) {
-    nextAt_ = virtual_ms;
+    next_at_ = virtual_ms;
     return *this;
 }
 
 void HeadlessBackend::SetFallback(const InputEvent& event, int times) {
     fallback_ = event;
-    fallbackTimes_ = times;
+    fallback_times_ = times;
 }
 
 std::optional<std::pair<int, int>> HeadlessBackend::Find(std::string_view utf8) const {

@@ -1,16 +1,17 @@
 // The headless backend: the window layer's screen and input seam for tests. It keeps
 // the last presented screen for assertions and replays a script of input events.
 //
-// Scripted events arrive when the program next waits idle (its posted messages handed
-// out, no timer due, the screen painted), as a person's keys would; Early() makes the
-// next event one that is already waiting while the program is still busy, AtTime(ms)
-// one that arrives at that virtual time. DiscardPendingInput drops the input events at
+// The script feeds the modal loop's steps. Poll(), the loop's step for input that has
+// arrived, hands out an Early() item: one already waiting while the program is busy.
+// Every other item arrives when the program next waits idle (its posted messages
+// handed out, no timer due, the screen painted), as a person's keys would, and AtTime(ms)
+// makes it arrive at that virtual time. DiscardPendingInput drops the input events at
 // the head of the script that have already arrived (Early, or AtTime in the past), as
-// a terminal drops keys typed ahead. When the program waits for a deadline (a
-// timer) and no event is due before it, the backend moves the virtual clock to the
-// deadline. When the script is used up and the program waits with no deadline, the
-// backend answers with a fallback (Esc) a few times and then fails the test and ends
-// every modal loop, so no test can hang.
+// a terminal drops keys typed ahead. When the program waits for a deadline (a timer)
+// and nothing is due before it, the backend moves the virtual clock to the deadline.
+// When the script is used up and the program waits with no deadline, the backend
+// answers with a fallback (Esc) a few times and then fails the test and ends every
+// modal loop, so no test can hang.
 #pragma once
 
 #include <condition_variable>
@@ -34,6 +35,7 @@ public:
     int Columns() const override { return columns_; }
     int Rows() const override { return rows_; }
     void Present(const ScreenBuffer& screen, Cursor cursor) override;
+    std::optional<InputEvent> Poll() override;
     InputEvent Wait(std::optional<std::uint64_t> deadline_ms) override;
     void Wake() override;
     void Beep() override { ++beeps_; }
@@ -66,7 +68,7 @@ public:
     std::string ScreenText() const { return screen_.Text(); }
     Cursor LastCursor() const { return cursor_; }
     int Presents() const { return presents_; }
-    int Waits() const { return waits_; }  // calls of Wait, polls included
+    int Waits() const { return waits_; }  // calls of Wait and Poll
     int Beeps() const { return beeps_; }
     int Discarded() const { return discarded_; }  // scripted events dropped unread
     bool ScriptDone() const { return script_.empty(); }
@@ -84,11 +86,15 @@ private:
         std::function<void()> check;
         bool early = false;
         std::optional<std::uint64_t> at;
-        std::string findText;  // a mouse event aimed at this text
+        std::string find_text;  // a mouse event aimed at this text
     };
     HeadlessBackend& Push(Item item);
     void AdvanceTo(std::uint64_t ms);
     std::uint64_t Now() const;
+    std::optional<InputEvent> TakeWake();
+    InputEvent Deliver(Item item);        // takes the item off the script and hands it out
+    InputEvent NextItem(std::optional<std::uint64_t> deadline);  // the script's next item, in time
+    InputEvent Idle(std::optional<std::uint64_t> deadline);      // the script is used up
 
     int columns_;
     int rows_;
@@ -100,18 +106,18 @@ private:
     int beeps_ = 0;
     int discarded_ = 0;
     std::deque<Item> script_;
-    bool nextEarly_ = false;
-    std::optional<std::uint64_t> nextAt_;
+    bool next_early_ = false;
+    std::optional<std::uint64_t> next_at_;
     InputEvent fallback_;
-    int fallbackTimes_ = 5;
-    int fallbacksGiven_ = 0;
-    std::optional<std::uint64_t> idleSince_;
+    int fallback_times_ = 5;
+    int fallbacks_given_ = 0;
+    std::optional<std::uint64_t> idle_since_;
 
-    std::mutex wakeMutex_;
-    std::condition_variable wakeCv_;
+    std::mutex wake_mutex_;
+    std::condition_variable wake_cv_;
     bool woken_ = false;
     std::uint64_t wakes_ = 0;         // every Wake() so far
-    std::uint64_t wakesAwaited_ = 0;  // the wakes an AwaitWake has already accounted for
+    std::uint64_t wakes_awaited_ = 0;  // the wakes an AwaitWake has already accounted for
 };
 
 }  // namespace qx

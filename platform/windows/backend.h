@@ -124,8 +124,12 @@ public:
     virtual int Rows() const = 0;
     // Shows `screen` (of Columns() x Rows() cells) with the caret at `cursor`.
     virtual void Present(const ScreenBuffer& screen, Cursor cursor) = 0;
+    // What has already arrived, without waiting: a key or click read ahead, a resize,
+    // a wake, a stop request. Nothing when there is none.
+    virtual std::optional<InputEvent> Poll() = 0;
     // Sleeps until input arrives, Wake() is called, or the current clock reaches
-    // `deadline_ms` (none: no deadline). Uses no CPU while it waits.
+    // `deadline_ms` (none: no deadline; one already past only polls). Uses no CPU while
+    // it waits.
     virtual InputEvent Wait(std::optional<std::uint64_t> deadline_ms) = 0;
     // Safe from any thread: makes a pending or the next Wait return Kind::Wake.
     virtual void Wake() = 0;

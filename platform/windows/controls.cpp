@@ -72,17 +72,17 @@ void CBitmapButton::DrawItem(LPDRAWITEMSTRUCT dis) {
 
 namespace wm {
 
-CWnd* StandIn(Window& w) {
-    if (!w.standIn) {
-        switch (w.kind) {
-            case Kind::Edit: w.standIn = std::make_unique<CEdit>(); break;
-            case Kind::Button: w.standIn = std::make_unique<CButton>(); break;
-            case Kind::Static: w.standIn = std::make_unique<CStatic>(); break;
-            case Kind::Dialog: w.standIn = std::make_unique<CWnd>(); break;
+CWnd* Window::StandIn() {
+    if (!standIn_) {
+        switch (kind_) {
+            case Kind::Edit: standIn_ = std::make_unique<CEdit>(); break;
+            case Kind::Button: standIn_ = std::make_unique<CButton>(); break;
+            case Kind::Static: standIn_ = std::make_unique<CStatic>(); break;
+            case Kind::Dialog: standIn_ = std::make_unique<CWnd>(); break;
         }
-        w.standIn->m_hWnd = w.handle;
+        standIn_->m_hWnd = handle_;
     }
-    return w.standIn.get();
+    return standIn_.get();
 }
 
 }  // namespace wm

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/windows/controls.h"
+#include "platform/windows/dialog_manager.h"
 #include "platform/windows/image.h"
 #include "platform/windows/styles.h"
 #include "platform/windows/text_layout.h"
@@ -13,8 +14,7 @@ bool HandleTextMessage(Window& w, UINT message, WPARAM wParam, LPARAM lParam, LR
     switch (message) {
         case WM_SETTEXT: {
             const char* text = reinterpret_cast<const char*>(lParam);
-            w.text = text ? text : "";
-            Invalidate(w, true);
+            SetText(w, text ? text : "");
             result = TRUE;
             return true;
         }
@@ -25,14 +25,14 @@ bool HandleTextMessage(Window& w, UINT message, WPARAM wParam, LPARAM lParam, LR
                 result = 0;
                 return true;
             }
-            const std::size_t n = std::min(size - 1, w.text.size());
-            std::memcpy(buffer, w.text.data(), n);
+            const std::size_t n = std::min(size - 1, w.Text().size());
+            std::memcpy(buffer, w.Text().data(), n);
             buffer[n] = '\0';
             result = static_cast<LRESULT>(n);
             return true;
         }
         case WM_GETTEXTLENGTH:
-            result = static_cast<LRESULT>(w.text.size());
+            result = static_cast<LRESULT>(w.Text().size());
             return true;
         default:
             return false;
@@ -40,9 +40,7 @@ bool HandleTextMessage(Window& w, UINT message, WPARAM wParam, LPARAM lParam, LR
 }
 
 void NotifyClicked(Window& button) {
-    if (!button.parent) return;
-    Send(*button.parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(button.id), BN_CLICKED),
-         reinterpret_cast<LPARAM>(button.handle));
+    if (button.Parent()) SendCommand(*button.Parent(), {button.Id(), &button});
 }
 
 namespace {
@@ -57,17 +55,10 @@ public:
             case WM_SYSCOMMAND:
                 if ((wParam & 0xFFF0) == SC_CLOSE) Send(w, WM_CLOSE);
                 return 0;
-            case WM_CLOSE: {
-                // Closing is the Cancel command, unless a Cancel button exists and is disabled.
-                Window* cancel = nullptr;
-                for (Window* c : w.children) {
-                    if (c->id == IDCANCEL) cancel = c;
-                }
-                if (cancel && !cancel->enabled) return 0;
-                Send(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                     cancel ? reinterpret_cast<LPARAM>(cancel->handle) : 0);
+            case WM_CLOSE:
+                // Closing is the Cancel command, as Esc is.
+                if (const auto command = CancelCommand(w)) SendCommand(w, *command);
                 return 0;
-            }
             default: return 0;
         }
     }
@@ -87,8 +78,8 @@ private:
         Painter p(w, false);
         const CellRect r = OuterCells(w);
         const Color bg = DialogBackground();
-        const Color fg = w.enabled ? DialogText() : Color::Grey;
-        const DWORD type = w.style & SS_TYPEMASK;
+        const Color fg = w.Enabled() ? DialogText() : Color::Grey;
+        const DWORD type = w.Style() & SS_TYPEMASK;
         if (type == SS_BLACKFRAME) {
             // A frame needs cells of its own; a thin one (the progress bar's) draws
             // nothing and leaves its inside to whoever paints there.
@@ -99,16 +90,16 @@ private:
         if (type == SS_ICON) {
             if (!iconLoaded_) {
                 iconLoaded_ = true;
-                if (w.textOrdinal != 0) icon_ = LoadIconImage(w.textOrdinal);
-                else if (!w.text.empty()) icon_ = LoadIconImage(ResourceName(w.text.c_str()));
+                if (w.TextOrdinal() != 0) icon_ = LoadIconImage(w.TextOrdinal());
+                else if (!w.Text().empty()) icon_ = LoadIconImage(ResourceName(w.Text().c_str()));
             }
             if (icon_) PaintImage(p, *icon_, 0, 0);
             return;
         }
         if (type > 2) return;  // other pictures and rectangles are not used
         MnemonicText m;
-        if (w.style & SS_NOPREFIX) m.text = w.text;
-        else m = ParseMnemonic(w.text);
+        if (w.Style() & SS_NOPREFIX) m.text = w.Text();
+        else m = ParseMnemonic(w.Text());
         const std::vector<TextLine> lines = WrapText(m.text, r.Width());
         for (int i = 0; i < static_cast<int>(lines.size()) && i < r.Height(); ++i) {
             const TextLine& line = lines[static_cast<std::size_t>(i)];
@@ -142,12 +133,12 @@ public:
             case BM_CLICK: Click(w); return 0;
             case WM_LBUTTONDOWN:
                 SetFocusTo(&w);
-                w.pressed = true;
+                pressed_ = true;
                 Invalidate(w, true);
                 return 0;
             case WM_LBUTTONUP: {
-                const bool wasPressed = w.pressed;
-                w.pressed = false;
+                const bool wasPressed = pressed_;
+                pressed_ = false;
                 Invalidate(w, true);
                 if (wasPressed && Inside(w, lParam)) Click(w);
                 return 0;
@@ -159,36 +150,34 @@ public:
 private:
     static bool Inside(const Window& w, LPARAM point) {
         const CellRect r = OuterCells(w);
-        const int px = static_cast<short>(LOWORD(point));
-        const int py = static_cast<short>(HIWORD(point));
-        const int x = r.left + (px >= 0 ? px / kCellWidthPx : -1);
-        const int y = r.top + (py >= 0 ? py / kCellHeightPx : -1);
+        const int x = r.left + geometry::CellColumnAt(static_cast<short>(LOWORD(point)));
+        const int y = r.top + geometry::CellRowAt(static_cast<short>(HIWORD(point)));
         return r.Contains(x, y);
     }
 
     static void Click(Window& w) {
-        if (!w.enabled) return;
+        if (!w.Enabled()) return;
         NotifyClicked(w);
     }
 
-    static void Paint(Window& w) {
+    void Paint(Window& w) const {
         Painter p(w, false);
         const CellRect r = OuterCells(w);
         const Color bg = DialogBackground();
-        const DWORD type = w.style & BS_TYPEMASK;
+        const DWORD type = w.Style() & BS_TYPEMASK;
         if (type == BS_OWNERDRAW) {
             p.Fill(r, bg, DialogText());
-            auto* button = dynamic_cast<CButton*>(w.attached);
+            auto* button = dynamic_cast<CButton*>(w.Attached());
             if (!button) return;
             CClientDC dc(button);
             DRAWITEMSTRUCT dis;
-            dis.CtlID = static_cast<UINT>(w.id);
-            dis.hwndItem = w.handle;
+            dis.CtlID = static_cast<UINT>(w.Id());
+            dis.hwndItem = w.Handle();
             dis.pDC = &dc;
-            dis.rcItem = {0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
-            if (w.pressed) dis.itemState |= ODS_SELECTED;
+            dis.rcItem = {0, 0, w.Rect().right - w.Rect().left, w.Rect().bottom - w.Rect().top};
+            if (pressed_) dis.itemState |= ODS_SELECTED;
             if (Focus() == &w) dis.itemState |= ODS_FOCUS;
-            if (!w.enabled) dis.itemState |= ODS_DISABLED;
+            if (!w.Enabled()) dis.itemState |= ODS_DISABLED;
             button->DrawItem(&dis);
             return;
         }
@@ -196,13 +185,13 @@ private:
         if (r.Width() < 2) return;
         const bool focused = Focus() == &w;
         const bool isDefault = type == BS_DEFPUSHBUTTON;
-        const Color fg = w.enabled ? Color::Black : Color::Grey;
+        const Color fg = w.Enabled() ? Color::Black : Color::Grey;
         // Focus (and a press) shows as reverse video, which also reads on a
         // monochrome terminal; the default button has bold brackets and label.
-        const std::uint8_t face = static_cast<std::uint8_t>((focused || w.pressed ? kAttrReverse : 0) |
+        const std::uint8_t face = static_cast<std::uint8_t>((focused || pressed_ ? kAttrReverse : 0) |
                                                              (isDefault ? kAttrBold : 0));
         const int y = r.top + (r.Height() - 1) / 2;
-        const MnemonicText m = ParseMnemonic(w.text);
+        const MnemonicText m = ParseMnemonic(w.Text());
         // A label too wide for its brackets takes the whole button instead.
         const bool brackets = TextWidth(m.text) <= r.Width() - 2;
         const int left = brackets ? r.left + 1 : r.left;
@@ -215,6 +204,8 @@ private:
         const int width = std::min(TextWidth(m.text), inner);
         p.Text(left + (inner - width) / 2, y, m.text, inner, fg, bg, face, m.underline);
     }
+
+    bool pressed_ = false;  // held down by the mouse
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/strings/format.h"
 #include "platform/system/resources.h"
+#include "platform/windows/dialog_manager.h"
 #include "platform/windows/message_box.h"
 #include "platform/windows/window_manager.h"
 
@@ -29,7 +30,7 @@ HWND CDataExchange::PrepareCtrl(int nIDC) {
 HWND CDataExchange::PrepareEditCtrl(int nIDC) {
     const HWND h = PrepareCtrl(nIDC);
     const wm::Window* w = wm::Find(h);
-    m_bEditLastControl = w && w->kind == wm::Kind::Edit ? TRUE : FALSE;
+    m_bEditLastControl = w && w->Type() == wm::Kind::Edit ? TRUE : FALSE;
     return h;
 }
 
@@ -74,7 +75,7 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& control) {
 
 void SetDialogBkColor(COLORREF clrCtlBk, COLORREF clrCtlText) { wm::SetDialogColors(clrCtlBk, clrCtlText); }
 
-CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_pParentWnd(pParentWnd), template_id_(nIDTemplate) {}
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_pParentWnd(pParentWnd), templateId_(nIDTemplate) {}
 
 CDialog::CDialog(const DialogTemplate& dialogTemplate, CWnd* pParentWnd)
     : m_pParentWnd(pParentWnd), template_(dialogTemplate) {}
@@ -85,8 +86,8 @@ INT_PTR CDialog::DoModal() {
     if (m_hWnd || !CurrentBackend()) return -1;
     std::optional<DialogTemplate> dialogTemplate = template_;
     if (!dialogTemplate) {
-        if (template_id_ == 0 || template_id_ > 0xFFFF) return -1;
-        const auto bytes = ResourceBytes(static_cast<WORD>(template_id_), RT_DIALOG);
+        if (templateId_ == 0 || templateId_ > 0xFFFF) return -1;
+        const auto bytes = ResourceBytes(static_cast<WORD>(templateId_), RT_DIALOG);
         if (bytes.empty()) return -1;
         dialogTemplate = ParseDialogTemplate(bytes);
         if (!dialogTemplate) return -1;
@@ -98,14 +99,14 @@ INT_PTR CDialog::DoModal() {
     } else {
         owner = wm::ActiveWindow();
     }
-    const HWND ownerHandle = owner ? owner->handle : nullptr;
-    const bool ownerWasEnabled = owner && owner->enabled;
+    const HWND ownerHandle = owner ? owner->Handle() : nullptr;
+    const bool ownerWasEnabled = owner && owner->Enabled();
     wm::Window* focusBefore = wm::Focus();
-    const HWND focusBeforeHandle = focusBefore ? focusBefore->handle : nullptr;
+    const HWND focusBeforeHandle = focusBefore ? focusBefore->Handle() : nullptr;
 
     wm::Window* window = wm::CreateDialogWindow(*dialogTemplate, owner);
-    window->attached = this;
-    m_hWnd = window->handle;
+    wm::Attach(*window, *this);
+    m_hWnd = window->Handle();
     const HWND handle = m_hWnd;
     ended_ = false;
     result_ = -1;
@@ -118,9 +119,9 @@ INT_PTR CDialog::DoModal() {
         // TRUE asks for the first tab stop; after FALSE a dialog that placed no focus
         // of its own still gets it there, as the dialog manager does on activation.
         wm::Window* focus = wm::Focus();
-        const bool focusInside = focus && focus->parent == w;
+        const bool focusInside = focus && focus->Parent() == w;
         if (!ended_ && (focusFirst || !focusInside)) wm::GotoControl(wm::NextTabStop(*w, nullptr, false));
-        if (!w->visible && !ended_) wm::Show(*w, true);
+        if (!w->Visible() && !ended_) wm::Show(*w, true);
         if (!ended_) {
             wm::OpenOnScreen(*w);
             ran = wm::RunModalLoop([this] { return ended_; });
@@ -131,7 +132,7 @@ INT_PTR CDialog::DoModal() {
 
     if (wm::Window* o = wm::Find(ownerHandle)) {
         if (ownerWasEnabled) wm::Enable(*o, true);
-        wm::SetFocusTo(o->focus);
+        wm::SetFocusTo(o->LastFocus());
     } else {
         wm::SetFocusTo(wm::Find(focusBeforeHandle));
     }
@@ -170,14 +171,14 @@ void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
 void CDialog::NextDlgCtrl() {
     if (wm::Window* d = wm::Find(m_hWnd)) {
         wm::Window* f = wm::Focus();
-        wm::GotoControl(wm::NextTabStop(*d, f && f->parent == d ? f : nullptr, false));
+        wm::GotoControl(wm::NextTabStop(*d, f && f->Parent() == d ? f : nullptr, false));
     }
 }
 
 void CDialog::PrevDlgCtrl() {
     if (wm::Window* d = wm::Find(m_hWnd)) {
         wm::Window* f = wm::Focus();
-        wm::GotoControl(wm::NextTabStop(*d, f && f->parent == d ? f : nullptr, true));
+        wm::GotoControl(wm::NextTabStop(*d, f && f->Parent() == d ? f : nullptr, true));
     }
 }
 

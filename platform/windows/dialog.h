@@ -84,7 +84,7 @@ protected:
     CWnd* m_pParentWnd = nullptr;
 
 private:
-    UINT template_id_ = 0;
+    UINT templateId_ = 0;
     std::optional<DialogTemplate> template_;
     int result_ = -1;
     bool ended_ = false;

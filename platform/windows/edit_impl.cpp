@@ -22,13 +22,13 @@ public:
     std::optional<POINT> Caret(const Window& w) const override;
 
 private:
-    static bool Multiline(const Window& w) { return (w.style & ES_MULTILINE) != 0; }
-    static bool ReadOnly(const Window& w) { return (w.style & ES_READONLY) != 0; }
+    static bool Multiline(const Window& w) { return (w.Style() & ES_MULTILINE) != 0; }
+    static bool ReadOnly(const Window& w) { return (w.Style() & ES_READONLY) != 0; }
     static int TextColumns(const Window& w) {
         const CellRect r = OuterCells(w);
-        return std::max(1, r.Width() - ((w.style & WS_VSCROLL) ? 1 : 0));
+        return std::max(1, r.Width() - ((w.Style() & WS_VSCROLL) ? 1 : 0));
     }
-    static std::vector<TextLine> Lines(const Window& w) { return WrapText(w.text, TextColumns(w)); }
+    static std::vector<TextLine> Lines(const Window& w) { return WrapText(w.Text(), TextColumns(w)); }
 
     std::size_t Start() const { return std::min(anchor_, caret_); }
     std::size_t End() const { return std::max(anchor_, caret_); }
@@ -101,7 +101,7 @@ std::size_t EditClass::PosAt(const std::string& text, const TextLine& line, int 
 }
 
 void EditClass::MoveCaret(Window& w, std::size_t pos, bool extend) {
-    caret_ = std::min(pos, w.text.size());
+    caret_ = std::min(pos, w.Text().size());
     if (!extend) anchor_ = caret_;
     ScrollCaretIntoView(w);
     Invalidate(w, true);
@@ -123,33 +123,35 @@ void EditClass::ScrollCaretIntoView(const Window& w) {
         return;
     }
     const int columns = OuterCells(w).Width();
-    const bool password = (w.style & ES_PASSWORD) != 0;
+    const bool password = (w.Style() & ES_PASSWORD) != 0;
     auto width = [&](std::size_t from, std::size_t to) {
-        if (password) return static_cast<int>(SplitCp932(std::string_view(w.text).substr(from, to - from)).size());
-        return TextWidth(std::string_view(w.text).substr(from, to - from));
+        if (password) return static_cast<int>(SplitCp932(std::string_view(w.Text()).substr(from, to - from)).size());
+        return TextWidth(std::string_view(w.Text()).substr(from, to - from));
     };
-    firstVisible_ = Snap(w.text, std::min(firstVisible_, w.text.size()));
-    if (width(0, w.text.size()) < columns) firstVisible_ = 0;
+    firstVisible_ = Snap(w.Text(), std::min(firstVisible_, w.Text().size()));
+    if (width(0, w.Text().size()) < columns) firstVisible_ = 0;
     if (caret_ < firstVisible_) firstVisible_ = caret_;
     while (firstVisible_ < caret_ && width(firstVisible_, caret_) > columns - 1) {
-        firstVisible_ = Next(w.text, firstVisible_);
+        firstVisible_ = Next(w.Text(), firstVisible_);
     }
 }
 
 void EditClass::Replace(Window& w, const std::string& bytes) {
     const std::size_t start = Start(), end = End();
-    if (w.text.size() - (end - start) + bytes.size() > limit_ && !bytes.empty()) {
+    if (w.Text().size() - (end - start) + bytes.size() > limit_ && !bytes.empty()) {
         Beep();
         return;
     }
-    w.text.replace(start, end - start, bytes);
+    std::string text = w.Text();
+    text.replace(start, end - start, bytes);
+    SetText(w, std::move(text));
     MoveCaret(w, start + bytes.size(), false);
 }
 
 void EditClass::Type(Window& w, char32_t ch) {
     if (ReadOnly(w)) return;
     if (ch == 8) {
-        if (Start() == End()) anchor_ = Prev(w.text, caret_);
+        if (Start() == End()) anchor_ = Prev(w.Text(), caret_);
         if (Start() != End()) Replace(w, "");
         return;
     }
@@ -168,24 +170,24 @@ void EditClass::Type(Window& w, char32_t ch) {
 
 void EditClass::KeyDown(Window& w, UINT key) {
     const bool extend = CurrentModifiers().shift;
-    const std::vector<TextLine> lines = Multiline(w) ? Lines(w) : std::vector<TextLine>{{0, w.text.size()}};
+    const std::vector<TextLine> lines = Multiline(w) ? Lines(w) : std::vector<TextLine>{{0, w.Text().size()}};
     const std::size_t line = LineOf(lines, caret_);
     const int rows = std::max(1, OuterCells(w).Height());
     auto column = [&]() {
-        return TextWidth(std::string_view(w.text).substr(lines[line].begin, caret_ - lines[line].begin));
+        return TextWidth(std::string_view(w.Text()).substr(lines[line].begin, caret_ - lines[line].begin));
     };
     auto toLine = [&](long target) {
         target = std::clamp<long>(target, 0, static_cast<long>(lines.size()) - 1);
-        MoveCaret(w, PosAt(w.text, lines[static_cast<std::size_t>(target)], column()), extend);
+        MoveCaret(w, PosAt(w.Text(), lines[static_cast<std::size_t>(target)], column()), extend);
     };
     switch (key) {
         case VK_LEFT:
             if (!extend && Start() != End()) MoveCaret(w, Start(), false);
-            else MoveCaret(w, Prev(w.text, caret_), extend);
+            else MoveCaret(w, Prev(w.Text(), caret_), extend);
             return;
         case VK_RIGHT:
             if (!extend && Start() != End()) MoveCaret(w, End(), false);
-            else MoveCaret(w, Next(w.text, caret_), extend);
+            else MoveCaret(w, Next(w.Text(), caret_), extend);
             return;
         case VK_HOME: MoveCaret(w, lines[line].begin, extend); return;
         case VK_END: MoveCaret(w, lines[line].end, extend); return;
@@ -206,7 +208,7 @@ void EditClass::KeyDown(Window& w, UINT key) {
             return;
         case VK_DELETE:
             if (ReadOnly(w)) return;
-            if (Start() == End()) caret_ = Next(w.text, caret_);
+            if (Start() == End()) caret_ = Next(w.Text(), caret_);
             Replace(w, "");
             return;
         default: return;
@@ -216,33 +218,27 @@ void EditClass::KeyDown(Window& w, UINT key) {
 void EditClass::ScrollBar(Window& w, UINT message, LPARAM point) {
     const int rows = OuterCells(w).Height();
     const int count = static_cast<int>(Lines(w).size());
-    const int maxTop = std::max(0, count - rows);
-    const int py = static_cast<short>(HIWORD(point));
-    const int row = py >= 0 ? py / kCellHeightPx : -1;
-    const int track = std::max(0, rows - 2);
-    const int thumb = std::clamp(count > 0 ? track * rows / std::max(count, rows) : track, 1, std::max(1, track));
-    const int thumbAt = maxTop == 0 ? 0 : ((track - thumb) * top_ + maxTop / 2) / maxTop;
+    const int row = geometry::CellRowAt(static_cast<short>(HIWORD(point)));
+    const geometry::ScrollThumb thumb = geometry::ScrollThumbOf(rows, count, top_);
     if (message == WM_NCLBUTTONUP) {
         dragging_ = false;
         return;
     }
     if (message == WM_NCMOUSEMOVE) {
-        if (!dragging_ || track <= thumb) return;
-        top_ = dragTop_ + ((row - dragRow_) * maxTop) / (track - thumb);
-    } else if (rows < 3) {
-        top_ += row < rows / 2 ? -1 : 1;
-    } else if (row <= 0) {
-        --top_;
-    } else if (row >= rows - 1) {
-        ++top_;
-    } else if (row - 1 < thumbAt) {
-        top_ -= rows;
-    } else if (row - 1 >= thumbAt + thumb) {
-        top_ += rows;
+        if (!dragging_ || thumb.track <= thumb.length) return;
+        top_ = geometry::FirstLineForDrag(rows, count, thumb, dragRow_, dragTop_, row);
     } else {
-        dragging_ = true;
-        dragRow_ = row;
-        dragTop_ = top_;
+        switch (geometry::ScrollPartAt(rows, thumb, row)) {
+            case geometry::ScrollPart::LineUp: --top_; break;
+            case geometry::ScrollPart::LineDown: ++top_; break;
+            case geometry::ScrollPart::PageUp: top_ -= rows; break;
+            case geometry::ScrollPart::PageDown: top_ += rows; break;
+            case geometry::ScrollPart::Thumb:
+                dragging_ = true;
+                dragRow_ = row;
+                dragTop_ = top_;
+                break;
+        }
     }
     ClampTop(w);
     Invalidate(w, true);
@@ -252,7 +248,7 @@ LRESULT EditClass::Proc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_SETTEXT: {
             const char* text = reinterpret_cast<const char*>(lParam);
-            w.text = text ? text : "";
+            SetText(w, text ? text : "");
             anchor_ = caret_ = 0;
             firstVisible_ = 0;
             top_ = 0;
@@ -267,24 +263,23 @@ LRESULT EditClass::Proc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
             SetFocusTo(&w);
-            const int px = static_cast<short>(LOWORD(lParam));
-            const int py = static_cast<short>(HIWORD(lParam));
-            const int column = std::max(0, px / kCellWidthPx);
+            const int column = std::max(0, geometry::CellColumnAt(static_cast<short>(LOWORD(lParam))));
+            const int row = std::max(0, geometry::CellRowAt(static_cast<short>(HIWORD(lParam))));
             if (Multiline(w)) {
                 const std::vector<TextLine> lines = Lines(w);
-                const auto line = static_cast<std::size_t>(std::clamp<long>(top_ + std::max(0, py / kCellHeightPx), 0,
-                                                                          static_cast<long>(lines.size()) - 1));
-                MoveCaret(w, PosAt(w.text, lines[line], column), false);
+                const auto line = static_cast<std::size_t>(
+                    std::clamp<long>(top_ + row, 0, static_cast<long>(lines.size()) - 1));
+                MoveCaret(w, PosAt(w.Text(), lines[line], column), false);
             } else {
-                const TextLine rest{firstVisible_, w.text.size()};
-                MoveCaret(w, PosAt(w.text, rest, column), false);
+                const TextLine rest{firstVisible_, w.Text().size()};
+                MoveCaret(w, PosAt(w.Text(), rest, column), false);
             }
             return 0;
         }
         case WM_NCLBUTTONDOWN:
         case WM_NCMOUSEMOVE:
         case WM_NCLBUTTONUP:
-            if (Multiline(w) && (w.style & WS_VSCROLL)) ScrollBar(w, message, lParam);
+            if (Multiline(w) && (w.Style() & WS_VSCROLL)) ScrollBar(w, message, lParam);
             return 0;
         case WM_MOUSEWHEEL:
             if (Multiline(w)) {
@@ -300,7 +295,7 @@ LRESULT EditClass::Proc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
                 anchor_ = caret_;
             } else {
                 auto clamp = [&](long v) {
-                    return Snap(w.text, v < 0 ? w.text.size() : std::min<std::size_t>(static_cast<std::size_t>(v), w.text.size()));
+                    return Snap(w.Text(), v < 0 ? w.Text().size() : std::min<std::size_t>(static_cast<std::size_t>(v), w.Text().size()));
                 };
                 anchor_ = clamp(start);
                 caret_ = clamp(end);
@@ -324,9 +319,7 @@ LRESULT EditClass::Proc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case EM_SETREADONLY:
-            if (wParam) w.style |= ES_READONLY;
-            else w.style &= ~ES_READONLY;
-            Invalidate(w, true);
+            SetStyle(w, wParam ? w.Style() | ES_READONLY : w.Style() & ~ES_READONLY);
             return TRUE;
         case EM_GETFIRSTVISIBLELINE: return Multiline(w) ? top_ : 0;
         case EM_GETLINECOUNT: return Multiline(w) ? static_cast<LRESULT>(Lines(w).size()) : 1;
@@ -348,14 +341,14 @@ LRESULT EditClass::Proc(Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
 void EditClass::Paint(Window& w) {
     Painter p(w, false);
     const CellRect r = OuterCells(w);
-    const Color bg = w.enabled ? Color::White : Color::Silver;
-    const Color fg = w.enabled ? Color::Black : Color::Grey;
+    const Color bg = w.Enabled() ? Color::White : Color::Silver;
+    const Color fg = w.Enabled() ? Color::Black : Color::Grey;
     p.Fill(r, bg, fg);
-    const bool showSelection = Focus() == &w || (w.style & ES_NOHIDESEL);
+    const bool showSelection = Focus() == &w || (w.Style() & ES_NOHIDESEL);
     const std::size_t selStart = Start(), selEnd = End();
     auto drawRun = [&](int y, std::size_t begin, std::size_t end, int columns, bool password) {
         int x = r.left;
-        for (const Cp932Char& c : SplitCp932(std::string_view(w.text).substr(begin, end - begin))) {
+        for (const Cp932Char& c : SplitCp932(std::string_view(w.Text()).substr(begin, end - begin))) {
             const int width = password ? 1 : c.width;
             if (width <= 0) continue;
             if (x + width > r.left + columns) break;
@@ -366,7 +359,7 @@ void EditClass::Paint(Window& w) {
         }
     };
     if (!Multiline(w)) {
-        drawRun(r.top, std::min(firstVisible_, w.text.size()), w.text.size(), r.Width(), (w.style & ES_PASSWORD) != 0);
+        drawRun(r.top, std::min(firstVisible_, w.Text().size()), w.Text().size(), r.Width(), (w.Style() & ES_PASSWORD) != 0);
         return;
     }
     ClampTop(w);
@@ -377,23 +370,18 @@ void EditClass::Paint(Window& w) {
         if (i >= lines.size()) break;
         drawRun(r.top + row, lines[i].begin, lines[i].end, columns, false);
     }
-    if (!(w.style & WS_VSCROLL) || r.Width() < 2) return;
+    if (!(w.Style() & WS_VSCROLL) || r.Width() < 2) return;
     const int x = r.right - 1;
     const int rows = r.Height();
-    const int count = static_cast<int>(lines.size());
-    const int maxTop = std::max(0, count - rows);
-    if (rows < 3) {
-        for (int y = r.top; y < r.bottom; ++y) p.Put(x, y, y == r.top ? U'▲' : U'▼', 1, Color::Black, Color::Silver);
-        return;
-    }
-    const int track = rows - 2;
-    const int thumb = std::clamp(track * rows / std::max(count, rows), 1, track);
-    const int thumbAt = maxTop == 0 ? 0 : ((track - thumb) * top_ + maxTop / 2) / maxTop;
-    p.Put(x, r.top, U'▲', 1, Color::Black, Color::Silver);
-    p.Put(x, r.bottom - 1, U'▼', 1, Color::Black, Color::Silver);
-    for (int i = 0; i < track; ++i) {
-        const bool onThumb = i >= thumbAt && i < thumbAt + thumb;
-        p.Put(x, r.top + 1 + i, onThumb ? U'█' : U'░', 1, Color::Grey, Color::Silver);
+    const geometry::ScrollThumb thumb = geometry::ScrollThumbOf(rows, static_cast<int>(lines.size()), top_);
+    for (int row = 0; row < rows; ++row) {
+        switch (geometry::ScrollPartAt(rows, thumb, row)) {
+            case geometry::ScrollPart::LineUp: p.Put(x, r.top + row, U'▲', 1, Color::Black, Color::Silver); break;
+            case geometry::ScrollPart::LineDown: p.Put(x, r.top + row, U'▼', 1, Color::Black, Color::Silver); break;
+            case geometry::ScrollPart::Thumb: p.Put(x, r.top + row, U'█', 1, Color::Grey, Color::Silver); break;
+            case geometry::ScrollPart::PageUp:
+            case geometry::ScrollPart::PageDown: p.Put(x, r.top + row, U'░', 1, Color::Grey, Color::Silver); break;
+        }
     }
 }
 
@@ -402,15 +390,15 @@ std::optional<POINT> EditClass::Caret(const Window& w) const {
     if (r.Empty()) return std::nullopt;
     if (!Multiline(w)) {
         const std::size_t from = std::min(firstVisible_, caret_);
-        const std::string_view run = std::string_view(w.text).substr(from, caret_ - from);
-        const int x = (w.style & ES_PASSWORD) ? static_cast<int>(SplitCp932(run).size()) : TextWidth(run);
+        const std::string_view run = std::string_view(w.Text()).substr(from, caret_ - from);
+        const int x = (w.Style() & ES_PASSWORD) ? static_cast<int>(SplitCp932(run).size()) : TextWidth(run);
         return POINT{std::min(r.left + x, r.right - 1), r.top};
     }
     const std::vector<TextLine> lines = Lines(w);
     const auto line = static_cast<int>(LineOf(lines, caret_));
     if (line < top_ || line >= top_ + r.Height()) return std::nullopt;
     const TextLine& l = lines[static_cast<std::size_t>(line)];
-    const int x = TextWidth(std::string_view(w.text).substr(l.begin, caret_ - l.begin));
+    const int x = TextWidth(std::string_view(w.Text()).substr(l.begin, caret_ - l.begin));
     return POINT{std::min(r.left + x, r.left + TextColumns(w) - 1), r.top + line - top_};
 }
 

@@ -20,17 +20,17 @@ constexpr COLORREF kPalette[16] = {
     RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255),
 };
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
 // U+2589 (seven eighths) down to U+258F (one eighth).
 char32_t LeftEighths(int eighths) { return static_cast<char32_t>(0x2590 - eighths); }
 
 void FillPixels(wm::Painter& p, const RECT& r, Color color) {
     if (r.right <= r.left || r.bottom <= r.top) return;
-    const wm::CellRect a = p.Area();
-    const int top = a.top + FloorDiv(r.top + kCellHeightPx / 2, kCellHeightPx);
-    const int bottom = a.top + FloorDiv(r.bottom + kCellHeightPx / 2, kCellHeightPx);
-    const int first = FloorDiv(r.left + kCellWidthPx / 2, kCellWidthPx);
+    const CellRect a = p.Area();
+    // Rows and the left edge as every rectangle; the right edge to the pixel, the
+    // cell it ends in drawn in eighths.
+    const int top = a.top + geometry::GridRow(r.top);
+    const int bottom = a.top + geometry::GridRow(r.bottom);
+    const int first = geometry::GridColumn(r.left);
     for (int y = top; y < bottom; ++y) {
         int cx = first;
         for (; (cx + 1) * kCellWidthPx <= r.right; ++cx) p.Put(a.left + cx, y, U' ', 1, Color::Black, color);
@@ -76,13 +76,13 @@ COLORREF PaletteColor(Color color) { return kPalette[static_cast<int>(color) & 1
 
 void CDC::Attach(HWND hwnd, bool wholeWindow) {
     hwnd_ = hwnd;
-    whole_window_ = wholeWindow;
+    wholeWindow_ = wholeWindow;
 }
 
 int CDC::FillRect(LPCRECT rect, CBrush* brush) {
     wm::Window* w = wm::Find(hwnd_);
     if (!w || !rect || !brush) return 0;
-    wm::Painter p(*w, whole_window_);
+    wm::Painter p(*w, wholeWindow_);
     FillPixels(p, *rect, NearestColor(brush->Color()));
     return 1;
 }
@@ -95,68 +95,44 @@ void CDC::FillSolidRect(LPCRECT rect, COLORREF color) {
 BOOL CDC::TextOut(int x, int y, std::string_view text) {
     wm::Window* w = wm::Find(hwnd_);
     if (!w) return FALSE;
-    wm::Painter p(*w, whole_window_);
-    const wm::CellRect a = p.Area();
-    const int cx = a.left + FloorDiv(x, kCellWidthPx);
-    const int cy = a.top + FloorDiv(y, kCellHeightPx);
+    wm::Painter p(*w, wholeWindow_);
+    const CellRect a = p.Area();
+    const int cx = a.left + geometry::CellColumnAt(x);
+    const int cy = a.top + geometry::CellRowAt(y);
     const Cell* under = p.CellAt(cx, cy);
-    const Color bg = bk_set_ ? NearestColor(bk_color_) : (under ? under->bg : wm::DialogBackground());
-    p.Text(cx, cy, text, a.right - cx, NearestColor(text_color_), bg);
+    const Color bg = bkSet_ ? NearestColor(bkColor_) : (under ? under->bg : wm::DialogBackground());
+    p.Text(cx, cy, text, a.right - cx, NearestColor(textColor_), bg);
     return TRUE;
 }
 
 COLORREF CDC::SetTextColor(COLORREF color) {
-    const COLORREF old = text_color_;
-    text_color_ = color;
+    const COLORREF old = textColor_;
+    textColor_ = color;
     return old;
 }
 
 COLORREF CDC::SetBkColor(COLORREF color) {
-    const COLORREF old = bk_color_;
-    bk_color_ = color;
-    bk_set_ = true;
+    const COLORREF old = bkColor_;
+    bkColor_ = color;
+    bkSet_ = true;
     return old;
 }
 
 void CDC::DrawImage(const Image& image, int x, int y) {
     wm::Window* w = wm::Find(hwnd_);
     if (!w) return;
-    wm::Painter p(*w, whole_window_);
+    wm::Painter p(*w, wholeWindow_);
     wm::PaintImage(p, image, x, y);
 }
 
 CPaintDC::CPaintDC(CWnd* wnd) {
     Attach(wnd ? wnd->m_hWnd : nullptr, false);
-    if (wm::Window* w = wm::Find(GetWindow())) w->invalid = false;
+    if (wm::Window* w = wm::Find(GetWindow())) wm::Validate(*w);
 }
 
 CWindowDC::CWindowDC(CWnd* wnd) { Attach(wnd ? wnd->m_hWnd : nullptr, true); }
 
 CClientDC::CClientDC(CWnd* wnd) { Attach(wnd ? wnd->m_hWnd : nullptr, false); }
 
-namespace wm {
-
-// The picture covers the cells its rectangle rounds to, like every rectangle; how each
-// cell shows it depends on what the screen can show (PictureCell).
-void PaintImage(Painter& p, const Image& image, int x, int y) {
-    if (image.width <= 0 || image.height <= 0) return;
-    Backend* backend = CurrentBackend();
-    const ScreenCapabilities screen = backend ? backend->Capabilities() : ScreenCapabilities{};
-    const CellRect a = p.Area();
-    const int c0 = CellX(x), r0 = CellY(y);
-    const int c1 = std::max(CellX(x + image.width), c0 + 1);
-    const int r1 = std::max(CellY(y + image.height), r0 + 1);
-    for (int row = r0; row < r1; ++row) {
-        for (int col = c0; col < c1; ++col) {
-            const Cell* under = p.CellAt(a.left + col, a.top + row);
-            if (!under) continue;
-            if (const std::optional<Cell> cell = PictureCell(image, x, y, col, row, under->bg, screen)) {
-                p.Put(a.left + col, a.top + row, cell->ch, 1, cell->fg, cell->bg);
-            }
-        }
-    }
-}
-
-}  // namespace wm
 
 }  // namespace qx

@@ -13,23 +13,11 @@
 
 #include "platform/win_types.h"
 #include "platform/windows/backend.h"
+#include "platform/windows/geometry.h"
 #include "platform/windows/messages.h"
 
 namespace qx {
 
-inline constexpr int kCellWidthPx = 8;
-inline constexpr int kCellHeightPx = 16;
-
-struct POINT {
-    int x = 0;
-    int y = 0;
-};
-struct RECT {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
 using LPRECT = RECT*;
 using LPCRECT = const RECT*;
 using LPPOINT = POINT*;
@@ -120,10 +108,10 @@ protected:
 
 private:
     HWND hwnd_ = nullptr;
-    bool whole_window_ = false;
-    COLORREF text_color_ = 0;
-    COLORREF bk_color_ = RGB(255, 255, 255);
-    bool bk_set_ = false;
+    bool wholeWindow_ = false;
+    COLORREF textColor_ = 0;
+    COLORREF bkColor_ = RGB(255, 255, 255);
+    bool bkSet_ = false;
     friend class CWnd;
 };
 

@@ -31,9 +31,9 @@ std::string ProgramName() {
     return AppNameFromPath(std::string_view(path, static_cast<std::size_t>(n)));
 }
 
-// Layout in cells: 4 horizontal and 8 vertical dialog units per cell.
-short Dx(int cells) { return static_cast<short>(cells * 4); }
-short Dy(int rows) { return static_cast<short>(rows * 8); }
+// The box is laid out in whole cells.
+short Dx(int cells) { return static_cast<short>(geometry::CellsToDialogUnitsX(cells)); }
+short Dy(int rows) { return static_cast<short>(geometry::CellsToDialogUnitsY(rows)); }
 
 class MessageBoxDialog final : public CDialog {
 public:

@@ -21,13 +21,13 @@ LRESULT CallWindow(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 CWnd::~CWnd() {
-    if (wm::Window* w = wm::Find(m_hWnd); w && w->attached == this) w->attached = nullptr;
+    if (wm::Window* w = wm::Find(m_hWnd)) wm::Detach(*w, *this);
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
     wm::Window* w = wm::Find(hwnd);
     if (!w) return nullptr;
-    return w->attached ? w->attached : wm::StandIn(*w);
+    return w->Attached() ? w->Attached() : w->StandIn();
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -48,8 +48,8 @@ LRESULT CWnd::Default() { return DefWindowProc(current_.message, current_.wParam
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     wm::Window* w = W(this);
-    if (!w || !w->cls) return 0;
-    return w->cls->Proc(*w, message, wParam, lParam);
+    if (!w || !w->Class()) return 0;
+    return w->Class()->Proc(*w, message, wParam, lParam);
 }
 
 const MessageMap* CWnd::GetMessageMap() const {
@@ -104,9 +104,9 @@ void CWnd::OnClose() { Default(); }
 BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
     wm::Window* parent = W(pParent);
     if (!parent) return FALSE;
-    for (wm::Window* c : parent->children) {
-        if (static_cast<UINT>(static_cast<WORD>(c->id)) == static_cast<UINT>(static_cast<WORD>(nID))) {
-            return SubclassWindow(c->handle);
+    for (wm::Window* c : parent->Children()) {
+        if (static_cast<UINT>(static_cast<WORD>(c->Id())) == static_cast<UINT>(static_cast<WORD>(nID))) {
+            return SubclassWindow(c->Handle());
         }
     }
     return FALSE;
@@ -114,8 +114,7 @@ BOOL CWnd::SubclassDlgItem(UINT nID, CWnd* pParent) {
 
 BOOL CWnd::SubclassWindow(HWND hwnd) {
     wm::Window* w = wm::Find(hwnd);
-    if (!w || m_hWnd || (w->attached && w->attached != this)) return FALSE;
-    w->attached = this;
+    if (!w || m_hWnd || !wm::Attach(*w, *this)) return FALSE;
     m_hWnd = hwnd;
     return TRUE;
 }
@@ -123,7 +122,7 @@ BOOL CWnd::SubclassWindow(HWND hwnd) {
 HWND CWnd::UnsubclassWindow() {
     wm::Window* w = W(this);
     const HWND h = m_hWnd;
-    if (w && w->attached == this) w->attached = nullptr;
+    if (w) wm::Detach(*w, *this);
     m_hWnd = nullptr;
     return h;
 }
@@ -131,8 +130,8 @@ HWND CWnd::UnsubclassWindow() {
 CWnd* CWnd::GetDlgItem(int nID) const {
     wm::Window* w = W(this);
     if (!w) return nullptr;
-    for (wm::Window* c : w->children) {
-        if (static_cast<WORD>(c->id) == static_cast<WORD>(nID)) return FromHandle(c->handle);
+    for (wm::Window* c : w->Children()) {
+        if (static_cast<WORD>(c->Id()) == static_cast<WORD>(nID)) return FromHandle(c->Handle());
     }
     return nullptr;
 }
@@ -140,18 +139,18 @@ CWnd* CWnd::GetDlgItem(int nID) const {
 CWnd* CWnd::GetParent() const {
     wm::Window* w = W(this);
     if (!w) return nullptr;
-    wm::Window* p = w->parent ? w->parent : w->owner;
-    return p ? FromHandle(p->handle) : nullptr;
+    wm::Window* p = w->Parent() ? w->Parent() : w->Owner();
+    return p ? FromHandle(p->Handle()) : nullptr;
 }
 
 int CWnd::GetDlgCtrlID() const {
     wm::Window* w = W(this);
-    return w ? w->id : 0;
+    return w ? w->Id() : 0;
 }
 
 DWORD CWnd::GetStyle() const {
     wm::Window* w = W(this);
-    return w ? w->style : 0;
+    return w ? w->Style() : 0;
 }
 
 void CWnd::SetWindowText(const char* text) {
@@ -202,14 +201,14 @@ int CWnd::GetDlgItemText(int nID, char* buffer, int size) const {
 
 CWnd* CWnd::SetFocus() {
     wm::Window* old = wm::Focus();
-    const HWND oldHandle = old ? old->handle : nullptr;
+    const HWND oldHandle = old ? old->Handle() : nullptr;
     if (wm::Window* w = W(this)) wm::SetFocusTo(w);
     return FromHandle(oldHandle);
 }
 
 CWnd* CWnd::GetFocus() {
     wm::Window* f = wm::Focus();
-    return f ? FromHandle(f->handle) : nullptr;
+    return f ? FromHandle(f->Handle()) : nullptr;
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, void*) {
@@ -255,38 +254,32 @@ void CWnd::GetClientRect(LPRECT rect) const {
         *rect = {};
         return;
     }
-    int width = w->rect.right - w->rect.left;
-    int height = w->rect.bottom - w->rect.top;
-    if (!w->parent) {
-        width -= 2 * kCellWidthPx;
-        height -= 2 * kCellHeightPx;
-    }
-    *rect = {0, 0, std::max(width, 0), std::max(height, 0)};
+    const RECT client = w->Parent() ? w->Rect() : geometry::ClientInsideWindow(w->Rect());
+    *rect = {0, 0, std::max(client.right - client.left, 0), std::max(client.bottom - client.top, 0)};
 }
 
 void CWnd::CalcWindowRect(LPRECT rect) const {
     wm::Window* w = W(this);
-    if (!rect || !w || w->parent) return;
-    *rect = {rect->left - kCellWidthPx, rect->top - kCellHeightPx, rect->right + kCellWidthPx,
-             rect->bottom + kCellHeightPx};
+    if (!rect || !w || w->Parent()) return;
+    *rect = geometry::WindowAroundClient(*rect);
 }
 
 BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT nFlags) {
     wm::Window* w = W(this);
     if (!w) return FALSE;
-    RECT r = w->rect;
+    RECT r = w->Rect();
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
     if (!(nFlags & SWP_NOMOVE)) {
         r.left = x;
         r.top = y;
-        w->centered = false;
+        wm::StopCentring(*w);
     }
     r.right = r.left + ((nFlags & SWP_NOSIZE) ? width : std::max(cx, 0));
     r.bottom = r.top + ((nFlags & SWP_NOSIZE) ? height : std::max(cy, 0));
     wm::SetRect(*w, r);
     // A centred window keeps its centre when only its size changes.
-    if (w->centered && !w->parent) wm::Center(*w, w->centerOver);
+    if (w->Centred() && !w->Parent()) wm::Center(*w, w->CentredOver());
     if (nFlags & SWP_SHOWWINDOW) wm::Show(*w, true);
     if (nFlags & SWP_HIDEWINDOW) wm::Show(*w, false);
     return TRUE;
@@ -300,10 +293,10 @@ void CWnd::MoveWindow(LPCRECT rect, BOOL bRepaint) {
 
 void CWnd::CenterWindow(CWnd* pAlternateOwner) {
     wm::Window* w = W(this);
-    if (!w || w->parent) return;
+    if (!w || w->Parent()) return;
     HWND over = nullptr;
-    if (wm::Window* alt = W(pAlternateOwner)) over = wm::TopLevelOf(alt)->handle;
-    else if (w->owner) over = w->owner->handle;
+    if (wm::Window* alt = W(pAlternateOwner)) over = wm::TopLevelOf(alt)->Handle();
+    else if (w->Owner()) over = w->Owner()->Handle();
     wm::Center(*w, over);
 }
 
@@ -340,20 +333,20 @@ void CWnd::ClientToScreen(LPPOINT point) const {
 BOOL CWnd::ShowWindow(int nCmdShow) {
     wm::Window* w = W(this);
     if (!w) return FALSE;
-    const bool was = w->visible;
+    const bool was = w->Visible();
     wm::Show(*w, nCmdShow != SW_HIDE);
     return was ? TRUE : FALSE;
 }
 
 BOOL CWnd::IsWindowVisible() const {
     wm::Window* w = W(this);
-    return w && w->visible && (!w->parent || w->parent->visible) ? TRUE : FALSE;
+    return w && w->Visible() && (!w->Parent() || w->Parent()->Visible()) ? TRUE : FALSE;
 }
 
 BOOL CWnd::EnableWindow(BOOL bEnable) {
     wm::Window* w = W(this);
     if (!w) return FALSE;
-    const bool wasDisabled = !w->enabled;
+    const bool wasDisabled = !w->Enabled();
     wm::Enable(*w, bEnable != FALSE);
     if (!bEnable && wm::Focus() == w) wm::SetFocusTo(nullptr);
     return wasDisabled ? TRUE : FALSE;
@@ -361,7 +354,7 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
 
 BOOL CWnd::IsWindowEnabled() const {
     wm::Window* w = W(this);
-    return w && w->enabled ? TRUE : FALSE;
+    return w && w->Enabled() ? TRUE : FALSE;
 }
 
 }  // namespace qx

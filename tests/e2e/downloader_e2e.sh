@@ -5,9 +5,9 @@
 #
 #   downloader_e2e.sh SCENARIO PATH/TO/qx210-downloader PATH/TO/qx210-emulator
 #
-# One key per send-keys; after each, the script waits for its visible effect by polling
-# capture-pane every 30 ms (no fixed sleeps). With QX_CAPTURE_DIR set, every awaited
-# screen is saved there as SCENARIO/NN-name.txt. Exit status 77: tmux or unshare is missing.
+# One key per send-keys; after each, the script waits for its visible effect
+# (tools/e2e/tmux-harness.sh). With QX_CAPTURE_DIR set, every awaited screen is saved
+# there as SCENARIO/NN-name.txt. Exit status 77: tmux or unshare is missing.
 set -uo pipefail
 
 scenario=$1
@@ -25,145 +25,28 @@ if [[ -z "${QX_E2E_INSIDE:-}" ]]; then
     exit $?
 fi
 
-unset TMUX
-work=$(mktemp -d)
-chmod 755 "$work"
-# A server directory of our own: inside a user namespace tmux would take the real
-# root's /tmp/tmux-0 for ours and refuse it.
-export TMUX_TMPDIR=$work
-socket="qx-e2e-$scenario-$$"
-T=(tmux -L "$socket")
-failures=0
-children=()
-shot=0
-
-cleanup() {
-    "${T[@]}" kill-server 2>/dev/null
-    for pid in "${children[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$here/../../tools/e2e/tmux-harness.sh"
+harness_begin "$scenario"
+program=("$downloader")
 
 # emulator ARGS...: the emulated router on 127.0.0.2, storing what it receives in
 # $work/received.bin; returns once its TFTP port is bound.
 emulator() {
     "$emulator" --address 127.0.0.2 --output "$work/received.bin" --verbose "$@" >"$work/emulator.log" 2>&1 &
-    children+=($!)
+    harness_children+=($!)
     wait_udp_port 0045 || { fail "emulator did not start"; cat "$work/emulator.log"; exit 1; }
 }
 
 # wait_udp_port HEXPORT: until 127.0.0.2:PORT is bound in this namespace.
-wait_udp_port() {
-    for _ in $(seq 1 300); do
-        grep -q "0200007F:$1 " /proc/net/udp && return 0
-        sleep 0.03
-    done
-    return 1
-}
-
-# start NAME: runs the downloader in window NAME of the pane server, from a wrapper
-# that records the tty settings before and after, its pid, stderr, the time it ended
-# (nanoseconds) and its exit status.
-start() {
-    local name=$1 dir=$work/$1
-    mkdir -p "$dir"
-    cat >"$dir/run.sh" <<EOF
-#!/bin/sh
-trap : INT TERM HUP
-stty -g >"$dir/before"
-sh -c 'echo \$\$ >"$dir/pid"; exec "$downloader"' 2>"$dir/stderr"
-status=\$?
-date +%s%N >"$dir/ended"
-stty -g >"$dir/after"
-echo \$status >"$dir/status"
-EOF
-    chmod +x "$dir/run.sh"
-    if [[ $name == main ]]; then
-        echo "set -g remain-on-exit on" >"$work/tmux.conf"
-        "${T[@]}" -f "$work/tmux.conf" new-session -d -s e2e -n main -x 100 -y 30 -e LC_ALL=C.UTF-8 "$dir/run.sh"
-    else
-        "${T[@]}" new-window -d -t e2e -n "$name" -e LC_ALL=C.UTF-8 "$dir/run.sh"
-    fi
-}
-
-screen() { "${T[@]}" capture-pane -p -t e2e:main "$@"; }
-
-save() {
-    [[ -n "${QX_CAPTURE_DIR:-}" ]] || return 0
-    mkdir -p "$QX_CAPTURE_DIR/$scenario"
-    shot=$((shot + 1))
-    screen >"$QX_CAPTURE_DIR/$scenario/$(printf '%02d' $shot)-$1.txt"
-}
-
-# see TEXT [SECONDS] [NAME]: until the pane shows TEXT (10 s unless told).
-see() {
-    local text=$1 limit=${2:-10}
-    local tries=$((limit * 33))
-    for _ in $(seq 1 $tries); do
-        if screen | grep -qF -- "$text"; then
-            save "${3:-screen}"
-            return 0
-        fi
-        sleep 0.03
-    done
-    fail "never saw \"$text\""
-    screen | sed 's/^/    | /'
-    return 1
-}
-
-# see_styled TEXT: until the pane, with its colours and attributes as escape
-# sequences, shows TEXT (10 s at most).
-see_styled() {
-    for _ in $(seq 1 333); do
-        screen -e | grep -qF -- "$1" && return 0
-        sleep 0.03
-    done
-    fail "never saw \"$(cat -v <<<"$1")\""
-    return 1
-}
-
-# gone TEXT: until the pane no longer shows TEXT.
-gone() {
-    for _ in $(seq 1 333); do
-        screen | grep -qF -- "$1" || return 0
-        sleep 0.03
-    done
-    fail "\"$1\" never went away"
-    return 1
-}
-
-key() { "${T[@]}" send-keys -t e2e:main "$@"; }
-type_text() { "${T[@]}" send-keys -t e2e:main -l "$1"; }
-
-# wait_dead NAME [SECONDS]: until the program in window NAME has ended; prints its status.
-wait_dead() {
-    local dir=$work/$1 limit=${2:-10}
-    for _ in $(seq 1 $((limit * 33))); do
-        [[ -s "$dir/status" ]] && { cat "$dir/status"; return 0; }
-        sleep 0.03
-    done
-    fail "$1: the program did not end"
-    echo none
-}
-
-check_restored() {
-    local dir=$work/${1:-main}
-    [[ -s "$dir/before" && -s "$dir/after" ]] || { fail "tty settings not recorded"; return; }
-    cmp -s "$dir/before" "$dir/after" || fail "tty settings changed: $(cat "$dir/before") -> $(cat "$dir/after")"
-}
+bound() { grep -q "0200007F:$1 " /proc/net/udp; }
+wait_udp_port() { wait_until 10 bound "$1"; }
 
 expect_exit() {
     local status
-    status=$(wait_dead main "${2:-10}")
+    status=$(wait_dead "${2:-10}")
     [[ "$status" == "$1" ]] || fail "exit status $status, expected $1"
-    [[ ! -s "$work/main/stderr" ]] || fail "stderr: $(cat "$work/main/stderr")"
-    check_restored main
+    [[ ! -s "$run/stderr" ]] || fail "stderr: $(cat "$run/stderr")"
+    check_restored
 }
 
 expect_image() {
@@ -198,11 +81,9 @@ expect_nothing_written() {
 data_count() { grep -c ': DATA [0-9]* (' "$work/emulator.log"; }
 
 # wait_log TEXT: until the emulator's log holds TEXT (10 s at most).
+logged() { grep -qF -- "$1" "$work/emulator.log"; }
 wait_log() {
-    for _ in $(seq 1 333); do
-        grep -qF -- "$1" "$work/emulator.log" && return 0
-        sleep 0.03
-    done
+    wait_until 10 logged "$1" && return 0
     fail "the emulator never logged \"$1\""
     return 1
 }
@@ -217,12 +98,12 @@ stop_in_pause() {
     wait_log "command reply to" || exit 1
     local sent_at elapsed
     sent_at=$(date +%s%N)
-    kill "-$1" "$(cat "$work/main/pid")"
-    [[ "$(wait_dead main 10)" == "$2" ]] || fail "exit status is not $2 after SIG$1"
-    elapsed=$((($(cat "$work/main/ended") - sent_at) / 1000000))
+    kill "-$1" "$(cat "$run/pid")"
+    [[ "$(wait_dead 10)" == "$2" ]] || fail "exit status is not $2 after SIG$1"
+    elapsed=$((($(cat "$run/ended") - sent_at) / 1000000))
     echo "SIG$1 in the pause: the program ended $elapsed ms after the signal"
     ((elapsed <= 500)) || fail "the program ended $elapsed ms after SIG$1, not within 500 ms"
-    check_restored main
+    check_restored
     expect_nothing_written
     expect_no_image
 }
@@ -260,7 +141,7 @@ target() {
 # confirmed_download PASSWORD: the program from its start to a download to 127.0.0.2
 # with PASSWORD, its confirmation answered with OK.
 confirmed_download() {
-    start main
+    start
     past_splash
     key Enter
     target 127.0.0.2 "$1"
@@ -288,7 +169,7 @@ full-run)
     # A newcomer's run: the splash closes by itself, then Enter, the password and Enter.
     # The write request's ACK comes 3 s late: the writing status shows meanwhile.
     emulator --password demo --late-ack 0:3000
-    start main
+    start
     see "▀" 10 splash || exit 1
     see "$AGREEMENT" 10 agreement || exit 1
     key Enter
@@ -304,7 +185,7 @@ full-run)
 
 dotted)
     emulator --password demo
-    start main
+    start
     past_splash
     key Enter
     target 127.0.0.2 demo
@@ -315,7 +196,7 @@ dotted)
 
 refused-then-accepted)
     emulator --password demo
-    start main
+    start
     past_splash
     key Enter
     target 127.0.0.2 wrong
@@ -336,7 +217,7 @@ refused-then-accepted)
 
 wrong-model)
     emulator --reply other --reply-text ERR
-    start main
+    start
     past_splash
     key Enter
     target 127.0.0.2 ""
@@ -354,7 +235,7 @@ wrong-model)
 
 version-ok | version-cancel)
     emulator --version 1.02
-    start main
+    start
     past_splash
     key Enter
     target 127.0.0.2 ""
@@ -381,7 +262,7 @@ version-ok | version-cancel)
 
 silent-router)
     emulator --reply silent
-    start main
+    start
     past_splash
     key Enter
     target 127.0.0.2 pw
@@ -424,7 +305,7 @@ typed-ahead-timeout)
     see "$PREPARING" 10 preparing || exit 1
     key Space
     see "\"127.0.0.2\"のQX210-NODEへのダウンロード中にタイムアウト" 12 timeout || exit 1
-    [[ ! -e "$work/main/status" ]] || fail "the program ended with the message"
+    [[ ! -e "$run/status" ]] || fail "the program ended with the message"
     key Enter
     expect_exit $EXIT_FAILED
     ;;
@@ -445,8 +326,8 @@ hangup-in-transfer)
     confirmed_download ""
     wait_log ": DATA 100 (" || exit 1
     before=$(data_count)
-    "${T[@]}" kill-window -t e2e:main
-    status=$(wait_dead main 10)
+    tmux_cmd kill-window -t e2e:main
+    status=$(wait_dead 10)
     [[ "$status" == 129 ]] || fail "exit status $status after the terminal closed, expected 129"
     after=$(data_count)
     echo "blocks taken after the terminal closed: $((after - before))"
@@ -455,7 +336,7 @@ hangup-in-transfer)
     ;;
 
 unresolved)
-    start main
+    start
     past_splash
     key Enter
     target no-such-host.invalid pw
@@ -472,11 +353,11 @@ lookup-stopped)
     # A name server that never answers (a silent command port on 53) keeps the lookup
     # running; the user stops it, goes back and quits while the lookup still runs.
     "$emulator" --address 127.0.0.2 --command-port 53 --tftp-port 6970 --reply silent >"$work/dns.log" 2>&1 &
-    children+=($!)
+    harness_children+=($!)
     printf 'nameserver 127.0.0.2\noptions timeout:30 attempts:1\n' >"$work/resolv.conf"
     mount --bind "$work/resolv.conf" /etc/resolv.conf || { fail "cannot replace resolv.conf"; exit 1; }
     wait_udp_port 0035 || { fail "silent name server did not start"; exit 1; }
-    start main
+    start
     past_splash
     key Enter
     target slow-router pw
@@ -518,7 +399,7 @@ no-terminal)
     ;;
 
 second-instance)
-    start main
+    start
     past_splash
     # The second one gets a terminal of its own (script's), on which it must draw
     # nothing: no alternate screen, no mouse mode; one line on stderr.
@@ -539,23 +420,23 @@ second-instance)
 sigterm-in-transfer)
     # The acknowledgement of block 700 comes 4 s late: the transfer stops half-way.
     emulator --late-ack 700:4000
-    start main
+    start
     past_splash
     key Enter
     target 127.0.0.2 ""
     see "$(confirm_of 127.0.0.2)" || exit 1
     key Enter
     see "$WRITING" 15 || exit 1
-    for _ in $(seq 1 300); do grep -q "DATA 700 " "$work/emulator.log" && break; sleep 0.03; done
-    kill -TERM "$(cat "$work/main/pid")"
-    status=$(wait_dead main 5)
+    wait_log "DATA 700 " || exit 1
+    kill -TERM "$(cat "$run/pid")"
+    status=$(wait_dead 5)
     [[ "$status" == 143 ]] || fail "exit status $status after SIGTERM, expected 143"
-    check_restored main
+    check_restored
     expect_no_image
     ;;
 
 declined-with-about)
-    start main
+    start
     past_splash
     key M-a
     see "ﾊﾞｰｼﾞｮﾝｱｯﾌﾟするための" 10 about || exit 1
@@ -582,12 +463,12 @@ tftpd-hpa)
     chmod 777 "$work/tftp"
     user=nobody
     "$emulator" --address 127.0.0.2 --tftp-port 6969 --verbose >"$work/emulator.log" 2>&1 &
-    children+=($!)
+    harness_children+=($!)
     "$in_tftpd" -L -c -s -u "$user" -a 127.0.0.2:69 "$work/tftp" >"$work/tftpd.log" 2>&1 &
-    children+=($!)
+    harness_children+=($!)
     wait_udp_port 0045 || { fail "tftpd-hpa did not start"; cat "$work/tftpd.log"; exit 1; }
     wait_udp_port 1B39 || { fail "emulator did not start"; exit 1; }
-    start main
+    start
     past_splash
     key Enter
     target 127.0.0.2 ""
@@ -601,8 +482,4 @@ tftpd-hpa)
     ;;
 esac
 
-if ((failures > 0)); then
-    echo "$scenario: $failures failure(s)"
-    exit 1
-fi
-echo "$scenario: ok"
+finish

@@ -141,10 +141,16 @@ TEST_P(EmulatorFaults, DownloadEndsAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Interop, EmulatorFaults, ::testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Without faults the datagrams on the wire are exactly those of a lock-step write.
+// Without faults the datagrams on the wire are exactly those of a lock-step write, and
+// the emulator notes the transfer's time from its write request to its last ACK.
 TEST(EmulatorWire, PacketSizesOnTheWire) {
-    Download d = RunAgainstEmulator({});
+    const std::filesystem::path timing = MakeTempDir("timing") / "times";
+    Download d = RunAgainstEmulator({"--timing", timing.string()});
     ASSERT_EQ(d.result, 0) << d.log;
+    const std::string times = ReadFile(timing);
+    std::filesystem::remove_all(timing.parent_path());
+    EXPECT_FALSE(times.empty());
+    EXPECT_EQ(times.find_first_not_of("0123456789"), times.size() - 1) << times;  // one number, one line
     ASSERT_EQ(d.dropped, 0u) << "the capture lost packets";
     // The command: word, NUL, "secret", NUL; and its reply "OK\0" "1.01\0".
     ASSERT_GE(d.packets.size(), 2u);

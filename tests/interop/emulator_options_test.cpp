@@ -34,6 +34,7 @@ TEST(EmulatorOptions, RefusesMalformedInput) {
         {{"--late-ack", "7:"}, "--late-ack"},
         {{"--late-ack", "7:600001"}, "--late-ack"},
         {{"--timeout", "0"}, "--timeout"},
+        {{"--timing"}, "--timing"},
         {{"--ack-delay", "60001"}, "--ack-delay"},
         {{"--reply-delay"}, "--reply-delay"},
         {{"--duplicate-every-ack=1"}, "takes no value"},

@@ -1,7 +1,7 @@
 // What the interoperability tests share: child processes (the emulator, real TFTP
 // servers), waiting for a server's UDP port to be bound, a capture of the UDP packets
 // on the namespace's loopback interface, and small file helpers. Every test runs in a
-// private network namespace (in-netns), so nothing here can reach another host.
+// private network namespace (tools/e2e/in-private-netns), so nothing here can reach another host.
 #pragma once
 
 #include <sys/types.h>

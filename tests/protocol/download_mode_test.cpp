@@ -101,6 +101,9 @@ TEST_F(DownloadModeTest, JudgesTheReply) {
         {"newer router firmware shown normalised", {InAfter(10, ToBytes("OK\0" "1.02B3x"), kCommand)}, Answer::Ok, "router 1.02B3 / image 1.02", true, -1, 5010, kCommand},
         {"NG whatever follows", {In(ToBytes("NG\0" "1.01"), kCommand)}, Answer::None, nullptr, false, IDS_DL_REFUSED, 0, kCommand},
         {"NGX", {In(ToBytes("NGX"), kCommand)}, Answer::None, nullptr, false, IDS_NOT_TARGET_MODEL, 0, kCommand},
+        {"N", {In(ToBytes("N"), kCommand)}, Answer::None, nullptr, false, IDS_NOT_TARGET_MODEL, 0, kCommand},
+        {"1,000 bytes, cut at the reply buffer", {In(Bytes(1000, std::byte{'O'}), kCommand)}, Answer::None, nullptr,
+         false, IDS_NOT_TARGET_MODEL, 0, kCommand},
         {"lowercase ok", {In(ToBytes("ok\0" "1.01"), kCommand)}, Answer::None, nullptr, false, IDS_NOT_TARGET_MODEL, 0, kCommand},
         {"OKAY", {In(ToBytes("OKAY"), kCommand)}, Answer::None, nullptr, false, IDS_NOT_TARGET_MODEL, 0, kCommand},
         {"empty status", {In(ToBytes("\0OK"), kCommand)}, Answer::None, nullptr, false, IDS_NOT_TARGET_MODEL, 0, kCommand},
@@ -220,26 +223,6 @@ TEST_F(DownloadModeTest, CommandDatagramSizes) {
     ScriptedNetwork network(clock_, {Out(Command(std::string(sizeof job_.password, 'a')), kCommand)});
     Run(network);
     for (const std::string& problem : network.Problems()) ADD_FAILURE() << problem;
-}
-
-TEST(JudgeModeReply, AnyBytesAnySender) {
-    sockaddr_in router = ToSockaddr(kCommand);
-    struct Case {
-        Bytes datagram;
-        Endpoint sender;
-        ModeReply verdict;
-    };
-    const Case cases[] = {
-        {ToBytes("OK"), kCommand, ModeReply::Accepted},
-        {ToBytes("OK\0" "1.02"), MakeEndpoint(192, 168, 0, 1, 9), ModeReply::Accepted},
-        {ToBytes("OK"), kOtherHost, ModeReply::Stray},
-        {ToBytes("NG\0zz"), kCommand, ModeReply::Refused},
-        {ToBytes("N"), kCommand, ModeReply::NotTargetModel},
-        {Bytes{}, kCommand, ModeReply::NotTargetModel},
-        {Bytes(1000, std::byte{'O'}), kCommand, ModeReply::NotTargetModel},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(JudgeModeReply(c.datagram, ToSockaddr(c.sender), router), c.verdict) << HexDump(c.datagram);
 }
 
 }  // namespace

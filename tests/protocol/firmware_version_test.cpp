@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,7 +26,15 @@ TEST(NormalizeVersionText, CutsToBaseAndSuffix) {
         NormalizeVersionText(text);
         EXPECT_STREQ(text, c.normalised) << "received " << c.received;
     }
-    NormalizeVersionText(nullptr);  // ignored
+}
+
+TEST(NormalizeVersionTextDeathTest, ReturnsOnANullPointer) {
+    EXPECT_EXIT(
+        {
+            NormalizeVersionText(nullptr);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // The text is laid in a buffer of exactly its own size (no slack) and guarded by

@@ -458,33 +458,77 @@ TEST_F(TftpWriteTest, The65536thBlockCannotBeAcknowledged) {
     EXPECT_EQ(job_.blockNumber, 65536u);
 }
 
-TEST(JudgeTftpReply, AnyBytesAnySender) {
-    using testing_support::ToSockaddr;
-    const sockaddr_in router = ToSockaddr(kTransfer);
+// Whatever answers a DATA block, through the filter and the judgement the transfer
+// uses: only the awaited ACK from the transfer port goes on and only an ERROR from it
+// ends the transfer; anything else is dropped without sending the block again, and the
+// ACK that follows it is taken.
+TEST_F(TftpWriteTest, EveryReplyToADataBlock) {
     struct Case {
+        const char* name;
         Bytes datagram;
         Endpoint sender;
-        std::uint32_t block;
-        TftpReply verdict;
+        SliceOutcome outcome;
     };
     const Case cases[] = {
-        {Ack(5), kTransfer, 5, TftpReply::AckOfBlock},
-        {Ack(4), kTransfer, 5, TftpReply::AckOfOtherBlock},
-        {Ack(5), kOtherPort, 5, TftpReply::Stray},
-        {Ack(0), kOtherPort, 0, TftpReply::AckOfBlock},  // the write request's reply sets the port
-        {Ack(0), kOtherHost, 0, TftpReply::Stray},
-        {ToBytes({0, 4}), kTransfer, 0, TftpReply::AckOfBlock},
-        {ToBytes({0}), kTransfer, 0, TftpReply::Unexpected},
-        {Bytes{}, kTransfer, 1, TftpReply::Unexpected},
-        {ErrorPacket(), kTransfer, 9, TftpReply::Error},
-        {ToBytes({0, 3, 0, 1}), kTransfer, 1, TftpReply::Unexpected},
-        {ToBytes({1, 4, 0, 1}), kTransfer, 1, TftpReply::Unexpected},
-        {Ack(0), kTransfer, 65536, TftpReply::AckOfOtherBlock},
-        {Bytes(70000, std::byte{4}), kTransfer, 0x0404, TftpReply::Unexpected},
+        {"the awaited ACK", Ack(1), kTransfer, SLICE_FINISHED},
+        {"an ACK of another block", Ack(2), kTransfer, SLICE_FINISHED},
+        {"the awaited ACK from another port", Ack(1), kOtherPort, SLICE_FINISHED},
+        {"the awaited ACK from another host", Ack(1), kOtherHost, SLICE_FINISHED},
+        {"an ERROR", ErrorPacket(), kTransfer, SLICE_FAILED},
+        {"an ERROR from another port", ErrorPacket(), kOtherPort, SLICE_FINISHED},
+        {"an ERROR from another host", ErrorPacket(), kOtherHost, SLICE_FINISHED},
+        {"one byte", ToBytes({0}), kTransfer, SLICE_FINISHED},
+        {"an empty datagram", Bytes{}, kTransfer, SLICE_FINISHED},
+        {"a DATA packet", ToBytes({0, 3, 0, 1}), kTransfer, SLICE_FINISHED},
+        {"opcode 0x0104 with the block's number", ToBytes({1, 4, 0, 1}), kTransfer, SLICE_FINISHED},
+        {"70,000 bytes", Bytes(70000, std::byte{4}), kTransfer, SLICE_FINISHED},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(JudgeTftpReply(c.datagram, ToSockaddr(c.sender), router, c.block), c.verdict)
-            << HexDump(c.datagram) << " from " << ToString(c.sender) << " awaiting " << c.block;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock fresh;
+        ScopedClock scoped(fresh);
+        // Block 1 goes out; the datagram comes; then the awaited ACK, unless it was that.
+        ScriptedNetwork network(fresh, {OutAt(0, Data(1, 1), kTransfer), InAfter(10, c.datagram, c.sender),
+                                        InAfter(20, Ack(1), kTransfer)});
+        StartDataPhase(1);
+        job_.result = -1;
+        EXPECT_EQ(RunAll(network).back(), c.outcome);
+        EXPECT_EQ(job_.result, c.outcome == SLICE_FAILED ? DL_E_TFTP_ERROR : -1);
+        EXPECT_EQ(network.Sent().size(), 1u);  // never sent again
+        EXPECT_EQ(ToString(ToEndpoint(peer_)), ToString(kTransfer));
+    }
+}
+
+// The write request's answer may come from any port of the router, which becomes the
+// transfer port; a two-byte ACK opcode acknowledges it; another host is not heard.
+TEST_F(TftpWriteTest, TheWriteRequestsAnswerNamesTheTransferPort) {
+    struct Case {
+        const char* name;
+        Bytes datagram;
+        Endpoint sender;
+        std::size_t sends;  // the write request, once more after a 5-second wait
+        Endpoint peer_after;
+    };
+    const Case cases[] = {
+        {"ACK 0 from a new port", Ack(0), kOtherPort, 1, kOtherPort},
+        {"the ACK opcode alone", ToBytes({0, 4}), kTransfer, 1, kTransfer},
+        {"ACK 0 from another host", Ack(0), kOtherHost, 2, kRouter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualClock fresh;
+        ScopedClock scoped(fresh);
+        ScriptedNetwork network(fresh, {OutAt(0, WriteRequest(), kRouter), InAfter(10, c.datagram, c.sender)});
+        network.SetResponder([](const SentDatagram&, ScriptedNetwork& net) { net.Deliver(Ack(0), kRouter, 1); });
+        SetImage(1);
+        peer_ = ToSockaddr(kRouter);
+        ScopedNetwork scoped_network(network);
+        const SOCKET sock = socket(AF_INET, SOCK_DGRAM, 0);
+        EXPECT_EQ(TftpWriteSlice(job_, sock, peer_), SLICE_MORE);
+        closesocket(sock);
+        EXPECT_EQ(network.Sent().size(), c.sends);
+        EXPECT_EQ(ToString(ToEndpoint(peer_)), ToString(c.peer_after));
+    }
 }
 
 }  // namespace

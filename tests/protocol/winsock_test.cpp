@@ -41,7 +41,16 @@ TEST(SocketAddress, HasTheWireLayout) {
     std::memcpy(bytes, &address, sizeof bytes);
     const unsigned char expected[16] = {2, 0, 0, 69, 192, 168, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(0, std::memcmp(bytes + 2, expected + 2, 14));  // family is host order, the rest is wire order
-    EXPECT_EQ(ntohs(htons(0x1234)), 0x1234);
+    // Network order is big-endian whatever the machine's: most significant byte first.
+    const u_short port = htons(0x1234);
+    const u_long host = htonl(0x0A0B0C0DU);
+    unsigned char wire[6];
+    std::memcpy(wire, &port, 2);
+    std::memcpy(wire + 2, &host, 4);
+    const unsigned char big_endian[6] = {0x12, 0x34, 0x0A, 0x0B, 0x0C, 0x0D};
+    EXPECT_EQ(0, std::memcmp(wire, big_endian, 6));
+    EXPECT_EQ(ntohs(port), 0x1234);
+    EXPECT_EQ(ntohl(host), 0x0A0B0C0DU);
 }
 
 TEST(WsaStartup, OffersVersionsFromOneOne) {

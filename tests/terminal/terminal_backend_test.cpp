@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <clocale>
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -15,7 +18,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <string_view>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -284,6 +289,78 @@ TEST(TerminalBackendDeathTest, HangUpEndsThePauseAtOnce) {
             std::exit(0);
         },
         ::testing::KilledBySignal(SIGHUP), "cleanups ran");
+}
+
+// What start-up changes in the process and the terminal, to compare before and after.
+struct ProcessState {
+    std::string dispositions;  // handler and flags of each signal start-up may touch
+    std::string tty;           // the terminal's modes, byte for byte
+    std::string locale;
+    int descriptors = 0;
+
+    bool operator==(const ProcessState&) const = default;
+};
+
+// The C library marks every disposition it installs with its own restorer (the
+// kernel's SA_RESTORER): not a difference a program can see.
+constexpr int kLibraryRestorer = 0x04000000;
+
+ProcessState StateNow() {
+    ProcessState state;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) {
+        struct sigaction action {};
+        sigaction(signal, nullptr, &action);
+        const void* handler = (action.sa_flags & SA_SIGINFO) ? reinterpret_cast<void*>(action.sa_sigaction)
+                                                              : reinterpret_cast<void*>(action.sa_handler);
+        state.dispositions += std::to_string(signal) + "=" + std::to_string(reinterpret_cast<std::uintptr_t>(handler)) +
+                              "/" + std::to_string(action.sa_flags & ~kLibraryRestorer) + " ";
+    }
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) == 0) state.tty.assign(reinterpret_cast<const char*>(&modes), sizeof modes);
+    const char* locale = std::setlocale(LC_ALL, nullptr);
+    state.locale = locale ? locale : "";
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (readdir(fds)) ++state.descriptors;
+        closedir(fds);
+    }
+    return state;
+}
+
+// A start-up that fails at any of its steps leaves the signal handlers, the terminal's
+// modes, the locale and the open descriptors as they were (after a failed screen
+// start the termination handlers used to stay installed); so does a backend that
+// opened whole and closed again, and the next Open still succeeds.
+TEST(TerminalBackend, AStartUpThatFailsAtAnyStepLeavesEverythingAsItWas) {
+    std::vector<std::string_view> steps(TerminalBackend::StartupSteps().begin(), TerminalBackend::StartupSteps().end());
+    ASSERT_GE(steps.size(), 10u);
+    steps.push_back({});  // none: opens, then closes
+    for (std::string_view step : steps) {
+        SCOPED_TRACE(step.empty() ? "opened and closed" : std::string(step));
+        ProcessState before, during, after;
+        std::string reason;
+        bool opened = false;
+        {
+            PtyTerminal pty;
+            ASSERT_TRUE(pty.ok());
+            before = StateNow();
+            {
+                auto terminal = TerminalBackend::Open(reason, step);
+                opened = terminal != nullptr;
+                during = StateNow();
+            }
+            after = StateNow();
+        }
+        EXPECT_EQ(opened, step.empty()) << reason;
+        if (step.empty()) {
+            EXPECT_NE(during.dispositions, before.dispositions);  // the handlers were ours meanwhile
+        } else {
+            EXPECT_NE(reason.find(step), std::string::npos) << reason;
+        }
+        EXPECT_EQ(after.dispositions, before.dispositions);
+        EXPECT_TRUE(after.tty == before.tty);
+        EXPECT_EQ(after.locale, before.locale);
+        EXPECT_EQ(after.descriptors, before.descriptors);
+    }
 }
 
 TEST(TerminalBackend, RefusesWhatIsNotATerminal) {

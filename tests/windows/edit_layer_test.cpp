@@ -203,5 +203,48 @@ TEST(TextBoxTest, WrapsByDisplayWidthCountsEveryLineAndPagesWithoutAnAttachedCla
     EXPECT_EQ(rows[4], std::string(57, 'x'));
 }
 
+// Each cell of a scroll bar does what it shows: the arrow drawn at the top scrolls up,
+// the one at the bottom down, in boxes of every height (a box of one row shows only
+// its up arrow, and clicking it used to scroll down).
+TEST(TextBoxTest, ScrollBarArrowsScrollTheWayTheyPoint) {
+    for (int rows : {1, 2, 3, 6}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        DialogTemplate t;
+        t.style = WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME;
+        t.x = 8;
+        t.y = 16;
+        t.cx = 120;
+        t.cy = 80;
+        t.items = {Item(ControlClass::Edit, kText, "",
+                        WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY, 0, 0, 80,
+                        static_cast<short>(rows * 8))};
+        DialogHarness h;
+        CDialog dlg(t);
+        std::vector<std::u32string> arrows;
+        std::vector<int> firsts;
+        auto box = [&] { return static_cast<CEdit*>(dlg.GetDlgItem(kText)); };
+        h.Input().Then([&] {
+            box()->SetWindowText("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9");
+            box()->LineScroll(2);
+            CRect r;
+            box()->GetWindowRect(&r);
+            const int x = r.right / kCellWidthPx - 1, top = r.top / kCellHeightPx, bottom = r.bottom / kCellHeightPx - 1;
+            h.Input().Then([&, x, top, bottom] {
+                arrows.push_back({h.Screen().At(x, top).ch, h.Screen().At(x, bottom).ch});
+            });
+            h.Input().Click(x, top).Then([&] { firsts.push_back(box()->GetFirstVisibleLine()); });
+            h.Input().Click(x, bottom).Then([&] { firsts.push_back(box()->GetFirstVisibleLine()); });
+            h.Input().Press(Key::Escape);
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        ASSERT_EQ(arrows.size(), 1u);
+        ASSERT_EQ(firsts.size(), 2u);
+        EXPECT_EQ(arrows[0][0], U'▲');
+        EXPECT_EQ(firsts[0], 1);  // up from line 2
+        EXPECT_EQ(arrows[0][1], rows == 1 ? U'▲' : U'▼');
+        EXPECT_EQ(firsts[1], rows == 1 ? 0 : 2);
+    }
+}
+
 }  // namespace
 }  // namespace qx

@@ -11,6 +11,7 @@
 #include "platform/testing/dialog_harness.h"
 #include "platform/windows/dialog.h"
 #include "platform/windows/message_box.h"
+#include "platform/windows/window_manager.h"
 #include "tests/windows/fixtures.h"
 
 namespace qx {
@@ -241,6 +242,37 @@ TEST(ModalLoopTest, NestedDialogIsOwnedCentredOverItsOwnerAndDisablesIt) {
     EXPECT_LE(std::abs(outerMid - innerMid), kCellWidthPx);
     EXPECT_GT(outer.innerRect.top, outer.outerRect.top);
     EXPECT_LT(outer.innerRect.bottom, outer.outerRect.bottom);
+}
+
+// The loop one step at a time: each step does one thing, posted messages first, then
+// input that has arrived, then a due timer, and paint last; then it is idle.
+TEST(ModalLoopTest, EachStepDoesOneThingPostedInputTimerPaint) {
+    DialogHarness h;
+    struct Log : CWnd {
+        std::vector<UINT> seen;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+            if (message != WM_COMMAND) seen.push_back(message);
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } log;
+    wm::WindowManager& manager = wm::Manager();
+    wm::Window& dialog = manager.CreateDialogWindow(Plain(), nullptr);
+    ASSERT_TRUE(log.SubclassWindow(dialog.Handle()));
+    wm::Show(dialog, true);
+    log.SetTimer(1, 10);
+    h.Clock().Advance(10);
+    h.Input().Early().Press(Key::Escape);
+    log.PostMessage(WM_TEST_A);
+    log.PostMessage(WM_TEST_B);
+    using Step = wm::WindowManager::Step;
+    std::vector<Step> steps;
+    do steps.push_back(manager.RunOnce());
+    while (steps.back() != Step::Idle && steps.size() < 10);
+    EXPECT_EQ(steps, (std::vector<Step>{Step::Posted, Step::Posted, Step::Input, Step::Timer, Step::Painted,
+                                        Step::Idle}));
+    EXPECT_EQ(log.seen, (std::vector<UINT>{WM_TEST_A, WM_TEST_B, WM_TIMER, WM_PAINT}));
+    log.UnsubclassWindow();
+    wm::DestroyDialogWindow(&dialog);
 }
 
 }  // namespace

@@ -52,6 +52,21 @@ std::uint64_t Emulator::NowMs() const {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+std::uint64_t Emulator::NowUs() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// The transfer's time on the wire as the router sees it, for benchmarks.
+void Emulator::WriteTiming(const Transfer& t) const {
+    if (opts_.timing.empty()) return;
+    if (std::FILE* f = std::fopen(opts_.timing.c_str(), "a")) {
+        std::fprintf(f, "%llu\n", static_cast<unsigned long long>(NowUs() - t.requestAtUs));
+        std::fclose(f);
+    }
+}
+
 void Emulator::Log(const std::string& line) const {
     if (!opts_.verbose) return;
     std::uint64_t ms = NowMs() - startMs_;
@@ -245,6 +260,7 @@ void Emulator::StartTransfer(const sockaddr_in& client, const Transfer* previous
     }
     t->client = client;
     t->lastActivityMs = NowMs();
+    t->requestAtUs = NowUs();
     Log("transfer port " + std::to_string(t->socket->LocalPort()) + " for " + FormatAddress(client));
     transfers_.push_back(std::move(t));
     Answer(*transfers_.back(), 0);
@@ -462,6 +478,7 @@ void Emulator::ExpireTransfers() {
 
 void Emulator::EndTransfer(Transfer& t, bool succeeded, const std::string& why) {
     t.finished = true;
+    if (succeeded) WriteTiming(t);
     // Delayed sends of an ended transfer still go out; only the close hook is dropped.
     for (PendingSend& p : pending_)
         if (p.closes == &t) p.closes = nullptr;

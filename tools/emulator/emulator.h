@@ -41,6 +41,7 @@ private:
         std::vector<std::uint8_t> image;
         std::uint64_t dataReceived = 0;  // DATA datagrams from the client, repeats included
         std::uint64_t lastActivityMs = 0;
+        std::uint64_t requestAtUs = 0;  // when its write request came
         bool complete = false;      // last block received and the image stored
         bool closeWhenSent = false; // the final ACK is scheduled; close once it is out
         bool finished = false;      // to be removed from the table
@@ -79,6 +80,8 @@ private:
     void ExpireTransfers();
     void Log(const std::string& line) const;
     std::uint64_t NowMs() const;
+    static std::uint64_t NowUs();
+    void WriteTiming(const Transfer& t) const;
 
     EmulatorOptions opts_;
     std::shared_ptr<UdpEndpoint> command_ = std::make_shared<UdpEndpoint>();

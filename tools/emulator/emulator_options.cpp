@@ -57,6 +57,8 @@ const char* EmulatorUsage() {
            "  --version V          firmware version reported after OK (default 1.01)\n"
            "  --output FILE        store a completely received image in FILE (written to a\n"
            "                       temporary file beside it, then renamed)\n"
+           "  --timing FILE        append to FILE, for each completed transfer, the\n"
+           "                       microseconds from its write request to its last ACK\n"
            "  --timeout S          a transfer without DATA for S seconds fails (default 10)\n"
            "  --once               exit after the first transfer: 0 if it completed, else 1\n"
            "  --verbose            one line per event on standard output\n"
@@ -164,6 +166,9 @@ ParseResult ParseEmulatorOptions(const std::vector<std::string>& args) {
         } else if (name == "--output") {
             if (!take() || value.empty()) return fail("needs a file name");
             opts.output = value;
+        } else if (name == "--timing") {
+            if (!take() || value.empty()) return fail("needs a file name");
+            opts.timing = value;
         } else if (name == "--timeout") {
             std::uint64_t n = 0;
             if (!take() || !ParseUnsigned(value, 3600, n) || n == 0)

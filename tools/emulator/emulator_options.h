@@ -29,6 +29,7 @@ struct EmulatorOptions {
     std::string replyText = "ERR";    // for ReplyKind::Other
     std::string version = "1.01";     // firmware the emulated router runs now
     std::string output;               // empty: the received image is not stored
+    std::string timing;               // empty: transfer times are not written
     unsigned timeoutSeconds = 10;     // a transfer without DATA for this long fails
     bool verbose = false;
     bool once = false;
