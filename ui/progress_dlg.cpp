@@ -53,11 +53,11 @@ BOOL CProgressDlg::OnInitDialog() {
 // reach us mid-attempt anyway, ending here would leave the socket open and `result`
 // without this attempt's outcome, so keys are ignored until the attempt is over.
 void CProgressDlg::OnOK() {
-    if (attempt_over_) CDialog::OnOK();
+    if (attemptOver_) CDialog::OnOK();
 }
 
 void CProgressDlg::OnCancel() {
-    if (attempt_over_) CDialog::OnCancel();
+    if (attemptOver_) CDialog::OnCancel();
 }
 
 LRESULT CProgressDlg::OnDownloadStart(WPARAM, LPARAM) {
@@ -95,7 +95,7 @@ LRESULT CProgressDlg::OnDownloadStart(WPARAM, LPARAM) {
 }
 
 LRESULT CProgressDlg::OnDownloadContinue(WPARAM, LPARAM) {
-    if (!m_pJob || attempt_over_) return 0;
+    if (!m_pJob || attemptOver_) return 0;
     const SliceOutcome outcome = TftpWriteSlice(*m_pJob, m_sock, m_peer);
     if (outcome == SLICE_FAILED) {
         EndAttempt();
@@ -122,7 +122,7 @@ bool CProgressDlg::AskVersionNotNewer(const char* routerVersion, const char* ima
 
 void CProgressDlg::EndAttempt() {
     CloseDownloadSocket(m_sock);
-    attempt_over_ = true;
+    attemptOver_ = true;
     OnOK();
 }
 

@@ -53,7 +53,7 @@ private:
     // could not be shown (0) is no consent.
     static bool AskVersionNotNewer(const char* routerVersion, const char* imageVersion);
     void EndAttempt();
-    bool attempt_over_ = false;
+    bool attemptOver_ = false;
 };
 
 }  // namespace qx
