@@ -14,32 +14,18 @@ scenario=$1
 downloader=$(realpath "$2")
 emulator=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
-netns=$here/../../tools/e2e/in-private-netns
-
-if [[ -z "${QX_E2E_INSIDE:-}" ]]; then
-    command -v tmux >/dev/null && command -v unshare >/dev/null || { echo "tmux or unshare is missing"; exit 77; }
-    hosts=$(mktemp)
-    trap 'rm -f "$hosts"' EXIT
-    printf '127.0.0.1 localhost\n127.0.0.2 QX210-NODE\n' >"$hosts"
-    QX_E2E_INSIDE=1 "$netns" --hosts "$hosts" "$0" "$@"
-    exit $?
-fi
-
+command -v tmux >/dev/null && command -v unshare >/dev/null || { echo "tmux or unshare is missing"; exit 77; }
 source "$here/../../tools/e2e/tmux-harness.sh"
+harness_private_netns "$@"
 harness_begin "$scenario"
 program=("$downloader")
 
 # emulator ARGS...: the emulated router on 127.0.0.2, storing what it receives in
 # $work/received.bin; returns once its TFTP port is bound.
 emulator() {
-    "$emulator" --address 127.0.0.2 --output "$work/received.bin" --verbose "$@" >"$work/emulator.log" 2>&1 &
-    harness_children+=($!)
-    wait_udp_port 0045 || { fail "emulator did not start"; cat "$work/emulator.log"; exit 1; }
+    serve 127.0.0.2:69 "$work/emulator.log" "$emulator" --address 127.0.0.2 --output "$work/received.bin" --verbose "$@" ||
+        exit 1
 }
-
-# wait_udp_port HEXPORT: until 127.0.0.2:PORT is bound in this namespace.
-bound() { grep -q "0200007F:$1 " /proc/net/udp; }
-wait_udp_port() { wait_until 10 bound "$1"; }
 
 expect_exit() {
     local status
@@ -352,11 +338,10 @@ unresolved)
 lookup-stopped)
     # A name server that never answers (a silent command port on 53) keeps the lookup
     # running; the user stops it, goes back and quits while the lookup still runs.
-    "$emulator" --address 127.0.0.2 --command-port 53 --tftp-port 6970 --reply silent >"$work/dns.log" 2>&1 &
-    harness_children+=($!)
+    serve 127.0.0.2:53 "$work/dns.log" "$emulator" --address 127.0.0.2 --command-port 53 --tftp-port 6970 --reply silent ||
+        exit 1
     printf 'nameserver 127.0.0.2\noptions timeout:30 attempts:1\n' >"$work/resolv.conf"
     mount --bind "$work/resolv.conf" /etc/resolv.conf || { fail "cannot replace resolv.conf"; exit 1; }
-    wait_udp_port 0035 || { fail "silent name server did not start"; exit 1; }
     start
     past_splash
     key Enter
@@ -462,12 +447,8 @@ tftpd-hpa)
     mkdir -p "$work/tftp"
     chmod 777 "$work/tftp"
     user=nobody
-    "$emulator" --address 127.0.0.2 --tftp-port 6969 --verbose >"$work/emulator.log" 2>&1 &
-    harness_children+=($!)
-    "$in_tftpd" -L -c -s -u "$user" -a 127.0.0.2:69 "$work/tftp" >"$work/tftpd.log" 2>&1 &
-    harness_children+=($!)
-    wait_udp_port 0045 || { fail "tftpd-hpa did not start"; cat "$work/tftpd.log"; exit 1; }
-    wait_udp_port 1B39 || { fail "emulator did not start"; exit 1; }
+    serve 127.0.0.2:6969 "$work/emulator.log" "$emulator" --address 127.0.0.2 --tftp-port 6969 --verbose || exit 1
+    serve 127.0.0.2:69 "$work/tftpd.log" "$in_tftpd" -L -c -s -u "$user" -a 127.0.0.2:69 "$work/tftp" || exit 1
     start
     past_splash
     key Enter

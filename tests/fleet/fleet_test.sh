@@ -15,37 +15,17 @@ emulator=$(realpath "$2")
 firmware=$(realpath "$3")
 fleet=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
-
-if [[ -z "${QX_FLEET_INSIDE:-}" ]]; then
-    command -v ansible-playbook >/dev/null && command -v unshare >/dev/null || { echo "ansible-playbook or unshare is missing"; exit 77; }
-    QX_FLEET_INSIDE=1 exec "$here/../../tools/e2e/in-private-netns" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-failures=0
-children=()
-cleanup() {
-    for pid in "${children[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+command -v ansible-playbook >/dev/null && command -v unshare >/dev/null || { echo "ansible-playbook or unshare is missing"; exit 77; }
+source "$here/../../tools/e2e/tmux-harness.sh"
+harness_private_netns "$@"
+harness_begin fleet
 
 # Five routers r2..r6 at 127.0.0.2..6, each with a password of its own; the vault
 # holds a wrong one for r4.
 routers=(2 3 4 5 6)
 for n in "${routers[@]}"; do
-    "$emulator" --address "127.0.0.$n" --password "pw of r$n" --output "$work/r$n.bin" --verbose >"$work/r$n.log" 2>&1 &
-    children+=($!)
-done
-for n in "${routers[@]}"; do
-    hex=$(printf '%02X00007F:0045' "$n")
-    for _ in $(seq 1 300); do grep -q " $hex " /proc/net/udp && break; sleep 0.03; done
-    grep -q " $hex " /proc/net/udp || { fail "emulator r$n did not start"; exit 1; }
+    serve "127.0.0.$n:69" "$work/r$n.log" \
+        "$emulator" --address "127.0.0.$n" --password "pw of r$n" --output "$work/r$n.bin" --verbose || exit 1
 done
 
 cat >"$work/inventory.yml" <<INVENTORY
@@ -103,9 +83,5 @@ for n in "${routers[@]}"; do grep -q "command from" "$work/r$n.log" || fail "r$n
 [[ -z "$(ls -A "$work/site-tmp")" ]] || fail "files left on the site's host: $(ls -A "$work/site-tmp")"
 if grep -q "pw of r\|not the password" "$work/ansible.out"; then fail "a password shows in the output"; fi
 
-if ((failures > 0)); then
-    echo "fleet: $failures failure(s)"
-    cat "$work/summary.txt"
-    exit 1
-fi
-echo "fleet: passed"
+((failures == 0)) || cat "$work/summary.txt"
+finish

@@ -16,31 +16,10 @@ downloader=$(realpath "$2")
 emulator=$(realpath "$3")
 firmware=$(realpath "$4")
 here=$(cd "$(dirname "$0")" && pwd)
-netns=$here/../../tools/e2e/in-private-netns
-
-if [[ -z "${QX_E2E_INSIDE:-}" ]]; then
-    command -v unshare >/dev/null && command -v python3 >/dev/null || { echo "unshare or python3 is missing"; exit 77; }
-    hosts=$(mktemp)
-    trap 'rm -f "$hosts"' EXIT
-    printf '127.0.0.1 localhost\n127.0.0.2 QX210-NODE\n' >"$hosts"
-    QX_E2E_INSIDE=1 "$netns" --hosts "$hosts" "$0" "$@"
-    exit $?
-fi
-
-work=$(mktemp -d)
-failures=0
-children=()
-cleanup() {
-    for pid in "${children[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+command -v unshare >/dev/null && command -v python3 >/dev/null || { echo "unshare or python3 is missing"; exit 77; }
+source "$here/../../tools/e2e/tmux-harness.sh"
+harness_private_netns "$@"
+harness_begin "$scenario"
 
 # The exit statuses (app/exit_status.h).
 EXIT_WRITTEN=0 EXIT_FAILED=1 EXIT_USAGE=2 EXIT_CANCELLED=3 EXIT_BUSY=6
@@ -66,18 +45,8 @@ chmod 600 "$password"
 emulator() {
     local address=$1
     shift
-    "$emulator" --address "$address" --password demo --output "$work/$address.bin" --verbose "$@" \
-        >"$work/$address.log" 2>&1 &
-    children+=($!)
-    local last=${address##*.} hex
-    hex=$(printf '%02X00007F:0045' "$last")
-    for _ in $(seq 1 300); do
-        grep -q " $hex " /proc/net/udp && return 0
-        sleep 0.03
-    done
-    fail "emulator at $address did not start"
-    cat "$work/$address.log"
-    exit 1
+    serve "$address:69" "$work/$address.log" \
+        "$emulator" --address "$address" --password demo --output "$work/$address.bin" --verbose "$@" || exit 1
 }
 
 # run NAME ARGS...: the downloader in the foreground, standard input from /dev/null
@@ -89,9 +58,9 @@ run() {
     echo $? >"$work/$name.status"
 }
 
-# start NAME ARGS...: as run, in the background, with the program's pid in
+# launch NAME ARGS...: as run, in the background, with the program's pid in
 # $work/NAME.pid; wait_end NAME [SECONDS] waits for its status.
-start() {
+launch() {
     local name=$1
     shift
     (
@@ -100,13 +69,10 @@ start() {
         wait $!
         echo $? >"$work/$name.status"
     ) &
-    children+=($!)
+    harness_children+=($!)
 }
 wait_end() {
-    for _ in $(seq 1 $((${2:-60} * 33))); do
-        [[ -s "$work/$1.status" ]] && return 0
-        sleep 0.03
-    done
+    wait_until "${2:-60}" test -s "$work/$1.status" && return 0
     fail "$1: the program did not end"
     return 1
 }
@@ -253,9 +219,8 @@ readable-password)
 sigterm-in-transfer)
     # The ACK of block 700 is held back: the program waits for it half-way.
     emulator 127.0.0.2 --late-ack 700:60000
-    start main --target 127.0.0.2 "${common[@]}"
-    for _ in $(seq 1 1000); do grep -q "DATA 700 " "$work/127.0.0.2.log" && break; sleep 0.03; done
-    grep -q "DATA 700 " "$work/127.0.0.2.log" || { fail "the transfer never reached block 700"; exit 1; }
+    launch main --target 127.0.0.2 "${common[@]}"
+    wait_until 30 grep -q "DATA 700 " "$work/127.0.0.2.log" || { fail "the transfer never reached block 700"; exit 1; }
     kill -TERM "$(cat "$work/main.pid")" || fail "no downloader to stop"
     wait_end main 20 || exit 1
     expect main $EXIT_CANCELLED cancelled "$(in_mode_of 127.0.0.2)"
@@ -273,13 +238,10 @@ sigterm-reading-password)
     # request must end that wait too, with the run's own status and report.
     mkfifo -m 600 "$work/fifo"
     sleep 600 >"$work/fifo" &
-    children+=($!)
-    STDIN=$work/fifo start main --target 127.0.0.2 --password-file - --accept-terms --json
-    for _ in $(seq 1 300); do
-        [[ -s "$work/main.pid" ]] && grep -q poll "/proc/$(cat "$work/main.pid")/wchan" 2>/dev/null && break
-        sleep 0.03
-    done
-    grep -q poll "/proc/$(cat "$work/main.pid")/wchan" || { fail "the program never waited for its password"; exit 1; }
+    harness_children+=($!)
+    STDIN=$work/fifo launch main --target 127.0.0.2 --password-file - --accept-terms --json
+    waits_for_password() { [[ -s "$work/main.pid" ]] && grep -q poll "/proc/$(cat "$work/main.pid")/wchan" 2>/dev/null; }
+    wait_until 10 waits_for_password || { fail "the program never waited for its password"; exit 1; }
     kill -TERM "$(cat "$work/main.pid")"
     wait_end main 20 || exit 1
     expect main $EXIT_CANCELLED cancelled "$CANCELLED"
@@ -292,9 +254,9 @@ twenty-routers)
     for n in $(seq 2 21); do emulator "127.0.0.$n"; done
     for n in $(seq 2 21); do
         if (( n % 2 )); then
-            STDIN=$password start "r$n" --target "127.0.0.$n" --password-file - --accept-terms --json
+            STDIN=$password launch "r$n" --target "127.0.0.$n" --password-file - --accept-terms --json
         else
-            start "r$n" --target "127.0.0.$n" "${common[@]}"
+            launch "r$n" --target "127.0.0.$n" "${common[@]}"
         fi
     done
     for n in $(seq 2 21); do
@@ -308,8 +270,8 @@ same-router-twice)
     # Two downloads of one router started together: exactly one writes it, the other
     # sends nothing and says the router is busy.
     emulator 127.0.0.2
-    start first --target 127.0.0.2 "${common[@]}"
-    start second --target QX210-NODE "${common[@]}"
+    launch first --target 127.0.0.2 "${common[@]}"
+    launch second --target QX210-NODE "${common[@]}"
     wait_end first 60 && wait_end second 60 || exit 1
     statuses="$(cat "$work/first.status") $(cat "$work/second.status")"
     case "$statuses" in
@@ -331,8 +293,4 @@ same-router-twice)
     ;;
 esac
 
-if ((failures > 0)); then
-    echo "$scenario: $failures failure(s)"
-    exit 1
-fi
-echo "$scenario: passed"
+finish

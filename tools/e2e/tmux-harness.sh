@@ -1,12 +1,16 @@
-# The one tmux harness of the terminal tests, the end-to-end tests and the program's
-# benchmark, sourced by each (bash). A program runs in a 100 x 30 pane of a private tmux
+# The one harness of the terminal tests, the end-to-end tests, the fleet test and the
+# program's benchmark, sourced by each (bash). A program runs in a 100 x 30 pane of a private tmux
 # server whose socket lies in a work directory of the script's own, started from a
 # wrapper that records what lasts. A script sends one logical key per send-keys and
 # waits for its visible effect before the next; every wait polls every 30 ms up to a
 # limit and never sleeps a fixed time.
 #
 #   source tools/e2e/tmux-harness.sh
+#   harness_private_netns "$@"      re-runs the script in a private network namespace
+#                                   whose hosts file names QX210-NODE at 127.0.0.2
 #   harness_begin NAME              $work, a cleanup at exit; NAME labels the result
+#   serve ADDRESS:PORT LOG CMD...   a server in the background, stopped at the end; returns
+#                                   once it has bound that UDP port (false: it never did)
 #   program=(COMMAND ARGS...)       what start runs
 #   start [VAR=value...]            runs it (again: on a new server) with those variables
 #   screen [-e]                     the pane as text (-e: with colours and attributes)
@@ -33,6 +37,18 @@ failures=0
 harness_children=()
 harness_tmux=(tmux)
 program=()
+harness_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+harness_private_netns() {
+    [[ -z "${QX_HARNESS_INSIDE:-}" ]] || return 0
+    local hosts status
+    hosts=$(mktemp)
+    printf '127.0.0.1 localhost\n127.0.0.2 QX210-NODE\n' >"$hosts"
+    QX_HARNESS_INSIDE=1 "$harness_dir/in-private-netns" --hosts "$hosts" "$0" "$@"
+    status=$?
+    rm -f "$hosts"
+    exit $status
+}
 
 harness_begin() {
     harness_name=$1
@@ -51,6 +67,25 @@ harness_cleanup() {
     for pid in "${harness_children[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
+}
+
+# udp_bound ADDRESS:PORT: something in this namespace has bound it (/proc/net/udp
+# writes the address as a little-endian number, both in hexadecimal).
+udp_bound() {
+    local a b c d
+    IFS=. read -r a b c d <<<"${1%:*}"
+    grep -q " $(printf '%02X%02X%02X%02X:%04X' "$d" "$c" "$b" "$a" "${1##*:}") " /proc/net/udp
+}
+
+serve() {
+    local endpoint=$1 log=$2
+    shift 2
+    "$@" >"$log" 2>&1 &
+    harness_children+=($!)
+    wait_until 10 udp_bound "$endpoint" && return 0
+    fail "${1##*/} did not bind $endpoint"
+    sed 's/^/    | /' "$log"
+    return 1
 }
 
 fail() {
