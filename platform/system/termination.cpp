@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <iterator>
 #include <mutex>
+#include <new>
+#include <pthread.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -21,7 +23,6 @@ int g_pipe[2] = {-1, -1};
 // costs no system call while none is: the transfer asks before every datagram.
 std::atomic<bool> g_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
-std::atomic<int> g_hangup_fd{-1};
 std::mutex g_mutex;
 std::vector<std::pair<int, std::function<void()>>> g_cleanups;
 int g_next_token = 1;
@@ -103,28 +104,100 @@ void RequestStop(int signal) {
     errno = saved;
 }
 
-void WatchForHangup(int fd) { g_hangup_fd.store(fd); }
+namespace {
+
+// The watched terminal has a thread of its own, asleep in poll() until the terminal
+// hangs up or the watch ends. The waits then need not poll the terminal too: the
+// transfer waits once per block, and a poll of a terminal waits for its input to be
+// processed first. Never destroyed: exit() may come while a watch runs.
+struct HangupWatch {
+    std::mutex mutex;
+    pthread_t thread{};
+    bool running = false;
+    int fd = -1;
+    int stop[2] = {-1, -1};  // written to end the watch
+};
+
+HangupWatch& Watch() {
+    static HangupWatch* watch = [] {
+        // A forked child has no watch thread: it starts with none.
+        pthread_atfork(nullptr, nullptr, [] {
+            HangupWatch& w = *watch;
+            new (&w.mutex) std::mutex;
+            if (!w.running) return;
+            w.running = false;
+            for (int& end : w.stop) {
+                close(end);
+                end = -1;
+            }
+        });
+        return new HangupWatch;
+    }();
+    return *watch;
+}
+
+void* WatchTerminal(void* arg) {
+    HangupWatch& w = *static_cast<HangupWatch*>(arg);
+    pollfd fds[2] = {{w.fd, 0, 0}, {w.stop[0], POLLIN, 0}};  // no events asked: a hang-up is always reported
+    for (;;) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return nullptr;
+        }
+        if (fds[1].revents != 0) return nullptr;
+        if (HungUp(fds[0].revents)) {
+            RequestStop(SIGHUP);  // once is enough: the request stays pending until the process ends
+            return nullptr;
+        }
+    }
+}
+
+void EndWatch(HangupWatch& w) {
+    if (!w.running) return;
+    const char byte = 0;
+    [[maybe_unused]] ssize_t ignored = write(w.stop[1], &byte, 1);
+    pthread_join(w.thread, nullptr);
+    w.running = false;
+    for (int& end : w.stop) {
+        close(end);
+        end = -1;
+    }
+}
+
+}  // namespace
+
+void WatchForHangup(int fd) {
+    HangupWatch& w = Watch();
+    std::lock_guard lock(w.mutex);
+    EndWatch(w);
+    if (fd < 0 || pipe2(w.stop, O_CLOEXEC) != 0) return;
+    w.fd = fd;
+    // Signals go to the other threads: the stop pipe reaches every wait anyway.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    w.running = pthread_create(&w.thread, nullptr, WatchTerminal, &w) == 0;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (!w.running) {
+        for (int& end : w.stop) {
+            close(end);
+            end = -1;
+        }
+    }
+}
 
 int PollOrStop(std::span<pollfd> fds, int timeout_ms) {
     if (fds.size() > kMaxPolled) {
         errno = EINVAL;
         return -1;
     }
-    pollfd all[kMaxPolled + 2];
+    pollfd all[kMaxPolled + 1];
     std::size_t n = 0;
     for (const pollfd& fd : fds) all[n++] = fd;
     const std::size_t stop_at = n;
-    all[n++] = {g_pipe[0], POLLIN, 0};
-    // No events asked: poll reports a hang-up whatever it is asked for.
-    all[n++] = {g_hangup_fd.load(), 0, 0};
+    all[n++] = {g_pipe[0], POLLIN, 0};  // signals and the terminal's hang-up write here
     const int ready = poll(all, n, timeout_ms);
     if (ready < 0) return -1;
-    if (HungUp(all[stop_at + 1].revents)) {
-        // Once is enough: the request stays pending until the process ends.
-        g_hangup_fd.store(-1);
-        RequestStop(SIGHUP);
-        return kStopRequested;
-    }
     if (all[stop_at].revents & POLLIN) return kStopRequested;
     int count = 0;
     for (std::size_t i = 0; i < stop_at; ++i) {

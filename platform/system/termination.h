@@ -33,7 +33,8 @@ bool TerminationPending();
 void RequestStop(int signal);
 
 // The descriptor whose hang-up counts as a stop request, or -1 for none. The terminal
-// backend names the terminal while it owns it.
+// backend names the terminal while it owns it. A thread of its own watches it and
+// records the hang-up as SIGHUP, a moment later (the handlers must be installed).
 void WatchForHangup(int fd);
 
 // What PollOrStop returns when a stop request is pending.
@@ -41,8 +42,8 @@ inline constexpr int kStopRequested = -2;
 
 // poll() over `fds` (which may be empty) and the stop sources together, for up to
 // `timeout_ms` (-1: no limit). Returns kStopRequested when a stop request is pending
-// (a hang-up of the watched terminal is recorded as one first); otherwise poll's
-// result for `fds` alone: the number of ready entries, 0 on timeout, -1 with errno.
+// (the watched terminal's hang-up among them); otherwise poll's result for `fds`
+// alone: the number of ready entries, 0 on timeout, -1 with errno.
 int PollOrStop(std::span<pollfd> fds, int timeout_ms);
 
 // Cleanups run by FinishTermination, last added first.
