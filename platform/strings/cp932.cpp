@@ -14,11 +14,13 @@ namespace {
 // "CP932", not "SHIFT_JIS": the latter turns 0x5C into the yen sign and 0x7E into
 // an overline, which would change paths, passwords and backslashes in texts.
 constexpr const char* kCodePage = "CP932";
+constexpr const char* kUtf8 = "UTF-8";
 constexpr const char* kUtf32Native =
     std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
 
-// One iconv descriptor for the length of one call, so that concurrent callers never
-// share conversion state.
+// An iconv descriptor. Each thread keeps its own of each kind (ThreadConverter), so
+// that concurrent callers never share conversion state and a screen's worth of texts
+// does not open the code page's tables once per text.
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -94,6 +96,12 @@ private:
     locale_t previous_;
 };
 
+template <const char* const& To, const char* const& From>
+Converter& ThreadConverter() {
+    thread_local Converter converter(To, From);
+    return converter;
+}
+
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 // Used only where the C.UTF-8 locale is missing: the East Asian wide blocks that
@@ -127,7 +135,7 @@ int UnicodeWidth(char32_t c) {
 std::vector<Cp932Char> SplitCp932(std::string_view bytes) {
     std::vector<Cp932Char> chars;
     chars.reserve(bytes.size());
-    Converter decoder(kUtf32Native, kCodePage);
+    Converter& decoder = ThreadConverter<kUtf32Native, kCodePage>();
     ScopedUtf8Locale scoped;
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -186,7 +194,7 @@ std::string UnicodeToUtf8(std::u32string_view text) {
 std::string Cp932ToUtf8(std::string_view bytes) { return UnicodeToUtf8(Cp932ToUnicode(bytes)); }
 
 std::optional<std::string> Utf8ToCp932(std::string_view utf8) {
-    Converter encoder(kCodePage, "UTF-8");
+    Converter& encoder = ThreadConverter<kCodePage, kUtf8>();
     if (!encoder.ok()) return std::nullopt;
     std::string out;
     out.reserve(utf8.size());
