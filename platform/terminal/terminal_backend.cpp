@@ -100,6 +100,11 @@ std::span<const std::string_view> TerminalBackend::StartupSteps() { return kStep
 
 bool TerminalBackend::HasQuadrantGlyphs(std::string_view term) { return !term.starts_with("linux"); }
 
+bool TerminalBackend::ShowsUnderline(bool enterUnderline, int noColorVideo, bool colours) {
+    constexpr int kUnderlineBit = 2;
+    return enterUnderline && !(colours && noColorVideo > 0 && (noColorVideo & kUnderlineBit));
+}
+
 TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& reason, std::string_view fail_at) {
@@ -267,6 +272,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& reason, std:
     });
     startup.Run("cursor", [&] {
         self.quadrants_ = HasQuadrantGlyphs(term);
+        self.underline_ = ShowsUnderline(HasCapability("smul"), tigetnum(const_cast<char*>("ncv")),
+                                         self.depth_ != ColorDepth::Mono);
         impl.cursor_state = 0;
         curs_set(0);
         self.columns_ = getmaxx(stdscr);

@@ -245,6 +245,27 @@ TEST(TerminalBackend, OnlyTheLinuxConsoleLacksQuadrantGlyphs) {
     }
 }
 
+// The Linux console (ncv#18) cannot underline coloured text; without colours it can.
+TEST(TerminalBackend, UnderlineShowsUnlessTheTerminalCannotMixItWithColour) {
+    struct Case {
+        bool smul;
+        int ncv;
+        bool colours;
+        bool shows;
+    };
+    const Case cases[] = {
+        {true, -1, true, true},    // xterm: no ncv
+        {true, 18, true, false},   // linux
+        {true, 18, false, true},   // linux with NO_COLOR
+        {true, 16, true, true},    // only dim cannot mix
+        {false, -1, false, false}, // no underline at all
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TerminalBackend::ShowsUnderline(c.smul, c.ncv, c.colours), c.shows)
+            << c.smul << " " << c.ncv << " " << c.colours;
+    }
+}
+
 // Input typed ahead is dropped: keys already decoded but not handed out, bytes still
 // in the tty (a partly sent escape sequence included). What is typed afterwards comes
 // through whole.

@@ -29,7 +29,7 @@ namespace {
 using namespace ui_testing;
 
 // The screen's rows, then the cells of block glyphs inside the window `w` (a picture or
-// an icon) as samples, cropped to where they are.
+// an icon; not a button's shadow) as samples, cropped to where they are.
 std::string ShotWithPicture(const ScreenBuffer& s, CWnd& w) {
     CRect r;
     w.GetWindowRect(r);
@@ -73,7 +73,7 @@ void RunAboutOverAgreement(DialogHarness& h, const std::function<void(CWnd&)>& s
     h.Input().Alt('a').Then([&] {
         CWnd* ok = CWnd::GetFocus();  // the About dialog's OK button
         ASSERT_NE(ok, nullptr);
-        shoot(*ok->GetParent());
+        shoot(*ok->GetParent()->GetDlgItem(IDC_STATIC));  // its icon
     });
     h.Input().Press(Key::Escape).Press(Key::Escape);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);

@@ -449,20 +449,67 @@ TEST(PaintTest, WideCharacterThatDoesNotFitIsNotCutInHalf) {
     EXPECT_NE(rows.find("語テ"), std::string::npos) << rows;
 }
 
-TEST(PaintTest, ButtonLabelWiderThanItsBracketsIsShownWhole) {
-    DialogHarness h;
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_VISIBLE | DS_MODALFRAME;
-    t.cx = 140;
-    t.cy = 40;
-    t.items = {Item(ControlClass::Button, 1004, Sjis("QX210-NODEﾀﾞｳﾝﾛｰﾀﾞについて(&A)"), WS_TABSTOP, 7, 8, 115, 14),
-               Item(ControlClass::Button, IDOK, "OK", WS_TABSTOP, 7, 24, 50, 14)};
-    std::string text;
-    h.Input().Then([&] { text = h.ScreenText(); }).Press(Key::Escape);
-    CDialog dlg(t);
-    dlg.DoModal();
-    EXPECT_NE(text.find("QX210-NODEﾀﾞｳﾝﾛｰﾀﾞについて(A)"), std::string::npos) << text;
-    EXPECT_NE(text.find("[    OK    ]"), std::string::npos) << text;
+// Push buttons are raised faces with a shadow, whatever their labels' widths; the focus,
+// the default button and the mnemonic stay marked on every kind of screen.
+TEST(PaintTest, ButtonsAreRaisedFacesWithFocusDefaultAndMnemonicMarked) {
+    struct Case {
+        const char* name;
+        ScreenCapabilities screen;
+        std::uint8_t focusedAttr;   // on the focused face, besides bold
+        Color mnemonicFg;           // of "A" on the wide button's focused face
+        std::uint8_t mnemonicAttr;  // besides the face's
+    };
+    const Case cases[] = {
+        {"16 colours", {ColorDepth::Sixteen, true, true}, 0, Color::Black, kAttrUnderline},
+        {"8 colours, no underline", {ColorDepth::Eight, false, false}, 0, Color::DarkRed, 0},
+        {"monochrome", {ColorDepth::Mono, true, true}, kAttrReverse, Color::Black, kAttrUnderline},
+        {"monochrome, no underline", {ColorDepth::Mono, true, false}, kAttrReverse, Color::Black, kAttrBold},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogHarness h;
+        h.Input().SetCapabilities(c.screen);
+        DialogTemplate t;
+        t.style = WS_POPUP | WS_VISIBLE | DS_MODALFRAME;
+        t.cx = 140;
+        t.cy = 40;
+        // The wide button's label is as wide as the button: cells 3..31 of row 2.
+        t.items = {Item(ControlClass::Button, IDOK, "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 7, 24, 50, 14),
+                   Item(ControlClass::Button, 1004, Sjis("QX210-NODEﾀﾞｳﾝﾛｰﾀﾞについて(&A)"), WS_TABSTOP, 7, 8, 115, 14)};
+        std::string text;
+        ScreenBuffer okFocused, aboutFocused;
+        h.Input().Then([&] { okFocused = h.Screen(); }).Press(Key::Tab).Then([&] {
+            aboutFocused = h.Screen();
+            text = h.ScreenText();
+        });
+        h.Input().Press(Key::Escape);
+        CDialog dlg(t);
+        dlg.DoModal();
+        // The wide label whole, its face over the shadow's column, the shadow below.
+        EXPECT_NE(text.find("QX210-NODEﾀﾞｳﾝﾛｰﾀﾞについて(A)"), std::string::npos) << text;
+        // OK (cells 3..14 of row 4, its face 3..13, the shadow at 14 and on row 5): focused
+        // and default.
+        const Cell& okFace = okFocused.At(3, 4);
+        EXPECT_EQ(okFace.ch, U'►');
+        EXPECT_EQ(okFace.bg, Color::Teal);
+        EXPECT_EQ(okFocused.At(13, 4).ch, U'◄');
+        EXPECT_EQ(okFocused.At(7, 4).ch, U'O');
+        EXPECT_EQ(okFocused.At(7, 4).fg, Color::White) << "the default button's label";
+        EXPECT_EQ(okFocused.At(7, 4).attr, kAttrBold | c.focusedAttr);
+        EXPECT_EQ(okFocused.At(14, 4).ch, U'▄');
+        EXPECT_EQ(okFocused.At(14, 5).ch, U'▀');
+        EXPECT_EQ(okFocused.At(3, 5).ch, U' ') << "the shadow starts a column in";
+        // Focus on the wide button: OK keeps its default label, loses the focus marks.
+        EXPECT_EQ(aboutFocused.At(3, 4).ch, U' ');
+        EXPECT_EQ(aboutFocused.At(3, 4).bg, Color::DarkGreen);
+        EXPECT_EQ(aboutFocused.At(7, 4).attr, kAttrBold);
+        const Cell& a = aboutFocused.At(30, 2);  // "A" of "(A)"
+        EXPECT_EQ(a.ch, U'A');
+        EXPECT_EQ(a.bg, Color::Teal);
+        EXPECT_EQ(a.fg, c.mnemonicFg);
+        EXPECT_EQ(a.attr, c.focusedAttr | c.mnemonicAttr);
+        EXPECT_EQ(aboutFocused.At(31, 3).ch, U'▀');
+    }
 }
 
 TEST(PaintTest, SmallTerminalShowsAHintAndResizingRecentres) {
@@ -477,8 +524,8 @@ TEST(PaintTest, SmallTerminalShowsAHintAndResizingRecentres) {
     });
     h.Input().ResizeTo(60, 20).Then([&] { dlg.GetWindowRect(&smallRect); }).Press(Key::Escape);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_EQ(lastRow.rfind(" The terminal is too small", 0), 0u) << lastRow;
-    EXPECT_EQ(lastRow.find("small", 30), std::string::npos) << "the hint stays after the resize";
+    EXPECT_EQ(lastRow.rfind(" window: enlarge it.", 0), 0u) << lastRow;
+    EXPECT_EQ(lastRow.find("enlarge", 30), std::string::npos) << "the hint stays after the resize";
     EXPECT_EQ(bigRect.left, 200);
     EXPECT_EQ(smallRect.left, 40);
     EXPECT_EQ(smallRect.top, 48);
