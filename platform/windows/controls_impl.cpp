@@ -82,9 +82,18 @@ private:
         const Color fg = w.Enabled() ? DialogText() : Color::Grey;
         const DWORD type = w.Style() & SS_TYPEMASK;
         if (type == SS_BLACKFRAME) {
-            // A frame needs cells of its own; a thin one (the progress bar's) draws
-            // nothing and leaves its inside to whoever paints there.
-            if (r.Height() >= 3 && r.Width() >= 2) p.Box(r, fg, bg);
+            // A frame needs cells of its own. A thin one (the progress bar's) leaves
+            // its inside to whoever paints there and closes it with a line at each
+            // end, drawn over the cells where the inside's pixels begin and end, so an
+            // inside that ends within a cell shows no sliver there.
+            if (r.Height() >= 3 && r.Width() >= 2) {
+                p.Box(r, fg, bg);
+            } else if (r.Width() >= 3) {
+                for (int y = r.top; y < r.bottom; ++y) {
+                    p.Put(r.left, y, U'▕', 1, fg, bg);
+                    p.Put(r.right - 1, y, U'▏', 1, fg, bg);
+                }
+            }
             return;
         }
         p.Fill(r, bg, fg);

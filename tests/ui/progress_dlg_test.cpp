@@ -69,10 +69,12 @@ BarCells ReadBar(const ScreenBuffer& s, int row, int firstCol, int lastCol) {
     bar.highlightPx = bar.startPx;
     for (int x = firstCol; x <= lastCol; ++x) {
         const Cell& c = s.At(x, row);
+        if (c.bg == Color::Silver) continue;  // the frame's line at either end
         const int eighths = EighthsOf(c.ch);
         if (c.ch == U' ' && c.bg == kHighlight) bar.highlightPx = (x + 1) * kCellWidthPx;
         else if (eighths > 0 && c.fg == kHighlight) bar.highlightPx = x * kCellWidthPx + eighths;
         if (c.ch == U' ' && (c.bg == Color::White || c.bg == kHighlight)) bar.endPx = (x + 1) * kCellWidthPx;
+        else if (eighths > 0 && c.bg == Color::White) bar.endPx = (x + 1) * kCellWidthPx;  // highlight, then white
         else if (eighths > 0) bar.endPx = x * kCellWidthPx + eighths;
     }
     return bar;
@@ -163,14 +165,15 @@ TEST(ProgressDlgTest, AWholeAttemptPaintsTheBarAfterEverySlice) {
         const std::uint64_t sent = std::uint64_t{512} * static_cast<std::uint64_t>(block - 1);
         const int fill = static_cast<int>(ProgressFillWidth(interior.Width(), sent, kImageSize));
         EXPECT_EQ(bar.highlightPx, fill == 0 ? bar.startPx : interior.left + fill);
-        EXPECT_EQ(bar.endPx, interior.right);
+        // The frame's line closes the interior over the cell it ends in.
+        EXPECT_EQ(bar.endPx, interior.right / kCellWidthPx * kCellWidthPx);
     }
     EXPECT_EQ(shots[0].second.highlightPx, shots[0].second.startPx);
     // The last slice is painted too (wholly highlighted), and nothing after it.
     EXPECT_EQ(u.h.Input().Presents(), presentsAtLastBlock + 1);
     const BarCells last = ReadBar(u.h.Screen(), shots[0].second.row, (interior.left + 4) / kCellWidthPx,
                                   (interior.right - 1) / kCellWidthPx);
-    EXPECT_EQ(last.highlightPx, interior.right);
+    EXPECT_EQ(last.highlightPx, interior.right / kCellWidthPx * kCellWidthPx);
     // Successive shots grow: slices of 25,600 bytes are more than one pixel each.
     for (std::size_t i = 1; i < shots.size(); ++i) EXPECT_GT(shots[i].second.highlightPx, shots[i - 1].second.highlightPx);
 }

@@ -135,7 +135,8 @@ private:
         std::string row;
         for (int x = barLeft; x < barRight; ++x) {
             const Cell& c = screen.At(x, barRow);
-            row += c.bg == Color::Navy ? '#' : c.ch == U' ' && c.bg == Color::White ? '.' : c.ch > 0x2588 && c.ch < 0x2590 ? '>' : '?';
+            if ((c.ch == U'▕' || c.ch == U'▏') && c.bg == Color::Silver) row += '|';  // the frame's lines
+            else row += c.bg == Color::Navy ? '#' : c.ch == U' ' && c.bg == Color::White ? '.' : c.ch > 0x2588 && c.ch < 0x2590 ? '>' : '?';
         }
         rows.push_back(row);
         if (sent_ < 4) PostMessage(WM_SLICE);
@@ -178,10 +179,11 @@ TEST(PaintTest, BarRepaintedBetweenPostedSlicesGrowsWithOrWithoutErasing) {
         EXPECT_EQ(dlg.DoModal(), IDOK);
         ASSERT_EQ(dlg.rows.size(), 4u);
         // Interior: pixels 27 to 371 of the window, so its first cell starts at pixel 24
-        // and its last one is three eighths white; a quarter ends one pixel into a cell.
-        EXPECT_EQ(dlg.rows[0], std::string(11, '#') + ">" + std::string(31, '.') + ">");
-        EXPECT_EQ(dlg.rows[1], std::string(21, '#') + ">" + std::string(21, '.') + ">");
-        EXPECT_EQ(dlg.rows[3], std::string(43, '#') + ">");
+        // and its last one would be three eighths white: the frame's lines close both
+        // ends instead. A quarter ends one pixel into a cell.
+        EXPECT_EQ(dlg.rows[0], "|" + std::string(10, '#') + ">" + std::string(31, '.') + "|");
+        EXPECT_EQ(dlg.rows[1], "|" + std::string(20, '#') + ">" + std::string(21, '.') + "|");
+        EXPECT_EQ(dlg.rows[3], "|" + std::string(42, '#') + "|");
         EXPECT_TRUE(h.Input().ScriptDone());
     }
 }
