@@ -586,6 +586,58 @@ TEST(MessageBoxTest, ShowsCaptionSignWrappedTextAndButtons) {
     }
 }
 
+// A box wraps its text for the screen it is on, anew after every resize: opened on a
+// narrow screen it widens when the screen grows, and narrows again.
+TEST(MessageBoxTest, WrapsAnewWhenTheScreenChangesSize) {
+    DialogHarness h(40, 12);
+    const std::string text = Sjis("ﾀﾞｳﾝﾛｰﾄﾞは正常に終了しました。本ｱﾌﾟﾘｹｰｼｮﾝを終了したあと、必ずQX210-NODEの電源を入れ直してください。");
+    std::vector<int> textRows;  // rows that hold some of the text, after each size
+    auto count = [&] {
+        int rows = 0;
+        for (int y = 0; y < h.Screen().Rows(); ++y) {
+            const std::string row = h.Screen().RowText(y);
+            if (row.find("ﾀﾞｳﾝﾛｰﾄﾞ") != std::string::npos || row.find("ください") != std::string::npos ||
+                row.find("電源") != std::string::npos || row.find("終了") != std::string::npos) {
+                ++rows;
+            }
+        }
+        textRows.push_back(rows);
+    };
+    h.Input().Then(count).ResizeTo(100, 30).Then(count).ResizeTo(40, 12).Then(count).Press(Key::Enter);
+    EXPECT_EQ(AfxMessageBox(text.c_str(), 48), IDOK);
+    ASSERT_EQ(textRows.size(), 3u);
+    EXPECT_GE(textRows[0], 4);
+    EXPECT_EQ(textRows[1], 2) << "60 columns wide on the large screen";
+    EXPECT_EQ(textRows[2], textRows[0]);
+}
+
+// A text taller than the screen scrolls in a view beside a scroll bar; the box, its
+// shadow and its buttons stay on the screen and the buttons keep their keys.
+TEST(MessageBoxTest, ATextTallerThanTheScreenScrollsAndTheButtonsStay) {
+    std::string text = Sjis("これからﾀﾞｳﾝﾛｰﾄﾞするﾌｧｰﾑｳｪｱは、古いﾊﾞｰｼﾞｮﾝです。\n現在のﾌｧｰﾑｳｪｱのﾊﾞｰｼﾞｮﾝ：");
+    for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + "\n";
+    text += Sjis("ﾀﾞｳﾝﾛｰﾄﾞするﾌｧｰﾑｳｪｱのﾊﾞｰｼﾞｮﾝ：1.02");
+    for (const auto& [columns, rows] : {std::pair{80, 24}, std::pair{40, 12}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        DialogHarness h(columns, rows);
+        std::string first, scrolled;
+        h.Input().Then([&] { first = h.ScreenText(); });
+        // Tab past Cancel into the text; Page Down shows what follows.
+        h.Input().Press(Key::Tab).Press(Key::Tab).Press(Key::PageDown).Press(Key::PageDown).Press(Key::PageDown);
+        h.Input().Press(Key::PageDown).Press(Key::PageDown).Press(Key::PageDown).Then([&] { scrolled = h.ScreenText(); });
+        h.Input().Press(Key::BackTab).Press(Key::Enter);  // Cancel
+        EXPECT_EQ(AfxMessageBox(text.c_str(), 49), IDCANCEL);
+        EXPECT_NE(first.find("OK"), std::string::npos) << first;
+        EXPECT_NE(first.find("キャンセル"), std::string::npos) << first;
+        EXPECT_NE(first.find("これから"), std::string::npos) << first;
+        EXPECT_EQ(first.find("line 60"), std::string::npos) << first;
+        EXPECT_EQ(first.find("small"), std::string::npos) << "the box fits: " << first;
+        EXPECT_NE(first.find("▼"), std::string::npos) << "a scroll bar";
+        EXPECT_NE(scrolled.find("1.02"), std::string::npos) << scrolled;
+        EXPECT_NE(scrolled.find("キャンセル"), std::string::npos) << scrolled;
+    }
+}
+
 TEST(MessageBoxTest, CaptionIsTheProgramFileNameWithoutExtension) {
     const std::pair<const char*, const char*> cases[] = {
         {"/usr/bin/qx210-downloader", "qx210-downloader"},
