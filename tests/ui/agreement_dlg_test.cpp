@@ -140,6 +140,33 @@ TEST(AgreementDlgTest, PagesScrollButArrowsHomeEndAndTypingDoNothing) {
     EXPECT_EQ(u.h.MessageBoxes().size(), 0u);
 }
 
+// The arrow keys move the focus within a group: Yes and No form one (wrapping round),
+// the About button is alone in its own; the text keeps its own rule (above).
+TEST(AgreementDlgTest, ArrowKeysMoveTheFocusWithinAGroupOfButtons) {
+    struct Case {
+        const char* name;
+        std::function<void(HeadlessBackend&)> script;
+        int focus;
+    };
+    const std::vector<Case> cases = {
+        {"Right from Yes", [](HeadlessBackend& in) { in.Press(Key::Right); }, IDCANCEL},
+        {"Down from Yes", [](HeadlessBackend& in) { in.Press(Key::Down); }, IDCANCEL},
+        {"Right from No wraps to Yes", [](HeadlessBackend& in) { in.Press(Key::Right).Press(Key::Right); }, IDOK},
+        {"Left from Yes wraps to No", [](HeadlessBackend& in) { in.Press(Key::Left); }, IDCANCEL},
+        {"Up from No", [](HeadlessBackend& in) { in.Press(Key::Tab).Press(Key::Up); }, IDOK},
+        {"About stays", [](HeadlessBackend& in) { in.Press(Key::BackTab).Press(Key::Left).Press(Key::Down); }, IDC_ABOUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiHarness u;
+        CAgreementDlg dlg;
+        c.script(u.h.Input());
+        u.h.Input().Then([&] { EXPECT_EQ(FocusId(), c.focus); }).Press(Key::Escape);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_TRUE(u.h.MessageBoxes().empty()) << "no About dialog, no answer";
+    }
+}
+
 TEST(AgreementDlgTest, ClicksInTheTextNeitherFocusNorSelect) {
     struct Case {
         const char* name;
