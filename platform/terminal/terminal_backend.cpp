@@ -236,8 +236,17 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& reason, std:
             tcsetattr(STDIN_FILENO, TCSANOW, &mode);
             def_prog_mode();
         }
-        mousemask(ALL_MOUSE_EVENTS, nullptr);
+        mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
         mouseinterval(0);  // presses and releases as they come; double clicks are ours
+        // Drags (the scroll bar's thumb): the library asks an xterm-like terminal only
+        // for presses and releases (mode 1000) and has no call for more, so button-event
+        // tracking (mode 1002, motion while a button is held) is asked for here and
+        // turned off again before the library ends the screen.
+        if (has_mouse() && HasCapability("kmous")) {
+            putp("\033[?1002h");
+            std::fflush(stdout);  // putp writes through stdio, after what the library sent
+            impl.button_tracking = true;
+        }
         return true;
     });
     // Without colours when the user asked for none, as on a monochrome terminal.
@@ -292,6 +301,10 @@ void TerminalBackend::Restore() {
     impl_->restored = true;
     WatchForHangup(-1);
     if (impl_->cursor_state != 1) curs_set(1);
+    if (impl_->button_tracking) {
+        putp("\033[?1002l");
+        std::fflush(stdout);
+    }
     endwin();
     if (impl_->have_saved_tty) tcsetattr(STDIN_FILENO, TCSADRAIN, &impl_->saved_tty);
 }

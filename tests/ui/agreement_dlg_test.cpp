@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/windows/geometry.h"
 #include "res/resource_ids.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_dlg.h"
@@ -165,6 +166,43 @@ TEST(AgreementDlgTest, ArrowKeysMoveTheFocusWithinAGroupOfButtons) {
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
         EXPECT_TRUE(u.h.MessageBoxes().empty()) << "no About dialog, no answer";
     }
+}
+
+// The thumb follows the pointer while the button is held: dragged to the bottom of the
+// track it shows the text's end, dragged half way back the middle; the focus stays.
+TEST(AgreementDlgTest, DraggingTheThumbScrollsTheText) {
+    UiHarness u;
+    CAgreementDlg dlg;
+    int atBottom = -1, halfWay = -1, lines = 0, rows = 0;
+    u.h.Input().Then([&] {
+        CRect r;
+        TextBox(dlg).GetWindowRect(r);
+        const CellRect cells = geometry::CellsOf(r);
+        const int x = cells.right - 1, top = cells.top, bottom = cells.bottom;
+        rows = bottom - top;
+        lines = TextBox(dlg).GetLineCount();
+        int thumb = -1;
+        for (int y = top + 1; y < bottom - 1 && thumb < 0; ++y) {
+            if (u.h.Screen().At(x, y).ch == U'█') thumb = y;
+        }
+        ASSERT_EQ(thumb, top + 1) << "the thumb starts at the top";
+        u.h.Input()
+            .Mouse(x, thumb, MouseButton::Left, MouseAction::Press)
+            .Mouse(x, top + rows / 2, MouseButton::Left, MouseAction::Move)
+            .Mouse(x, bottom - 2, MouseButton::Left, MouseAction::Move)
+            .Then([&] { atBottom = TextBox(dlg).GetFirstVisibleLine(); })
+            .Mouse(x, top + rows / 2, MouseButton::Left, MouseAction::Move)
+            .Mouse(x, top + rows / 2, MouseButton::Left, MouseAction::Release)
+            .Then([&] {
+                halfWay = TextBox(dlg).GetFirstVisibleLine();
+                EXPECT_EQ(FocusId(), IDOK);
+            })
+            .Press(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(atBottom, lines - rows);
+    EXPECT_GT(halfWay, 0);
+    EXPECT_LT(halfWay, atBottom);
 }
 
 TEST(AgreementDlgTest, ClicksInTheTextNeitherFocusNorSelect) {
