@@ -13,10 +13,10 @@ namespace {
 
 constexpr char kTooSmallHint[] = "The terminal is too small for this window: enlarge it.";
 
-// Blue behind the dialogs, so their shadows show; black where there are no colours
-// (a coloured desktop would be shown in reverse video, all white).
+// Teal behind the dialogs, so their shadows and the navy title bar show; black where
+// there are no colours (a coloured desktop would be shown in reverse video, all white).
 Cell DesktopCell(const ScreenCapabilities& screen) {
-    return {U' ', Color::White, screen.colors == ColorDepth::Mono ? Color::Black : Color::Navy, kAttrNone};
+    return {U' ', Color::White, screen.colors == ColorDepth::Mono ? Color::Black : Color::Teal, kAttrNone};
 }
 
 // One cell under a shadow: darkened where there are colours; where there are none, a

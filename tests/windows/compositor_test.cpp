@@ -129,7 +129,7 @@ TEST_F(CompositorTest, DialogsCastShadowsAndCaptionsLeaveRoomForTheCloseBox) {
     // "Below" shades the desktop, but not "Above" over it.
     EXPECT_TRUE(shaded(21, 2));
     EXPECT_FALSE(shaded(21, 5)) << "inside the dialog above";
-    EXPECT_EQ(s.At(0, 0).bg, Color::Navy) << "the desktop";
+    EXPECT_EQ(s.At(0, 0).bg, Color::Teal) << "the desktop";
 }
 
 }  // namespace
