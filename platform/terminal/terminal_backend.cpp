@@ -338,6 +338,7 @@ void TerminalBackend::Present(const ScreenBuffer& screen, Cursor cursor) {
         // replaced can never leave half of itself on the screen; the others are as the
         // library already has them (a progress bar changes one row).
         if (RowUnchanged(screen, y)) continue;
+        bool blank_next = false;
         for (int x = 0; x < columns_;) {
             const Cell& cell = screen.Contains(x, y) ? screen.At(x, y) : kBlank;
             wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
@@ -360,7 +361,18 @@ void TerminalBackend::Present(const ScreenBuffer& screen, Cursor cursor) {
                     text[0] = L'?';
                 }
             }
-            const DrawStyle style = MapCellStyle(cell, depth_);
+            DrawStyle style = MapCellStyle(cell, depth_);
+            // A cell whose text is the colour of its background shows only that
+            // background: drawn as blanks in a pair that is in use anyway, so the pairs
+            // of every other combination fit the terminal's (64 on an 8-colour one).
+            if (depth_ != ColorDepth::Mono && style.fg == style.bg) {
+                text[0] = L' ';
+                style.fg = style.bg == Color::Black ? Color::Silver : Color::Black;
+                if (advance == 2) {
+                    advance = 1;
+                    blank_next = true;
+                }
+            }
             attr_t attrs = A_NORMAL;
             if (style.bold) attrs |= A_BOLD;
             if (style.underline) attrs |= A_UNDERLINE;
@@ -370,6 +382,11 @@ void TerminalBackend::Present(const ScreenBuffer& screen, Cursor cursor) {
             setcchar(&cc, text, attrs, pair, nullptr);
             mvwadd_wch(stdscr, y, x, &cc);  // ERR in the bottom-right corner is expected
             x += advance;
+            if (blank_next) {
+                mvwadd_wch(stdscr, y, x, &cc);  // the right half of a wide character
+                ++x;
+                blank_next = false;
+            }
         }
     }
     const bool show = cursor.visible && cursor.x >= 0 && cursor.y >= 0 && cursor.x < columns_ &&
