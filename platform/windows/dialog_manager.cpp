@@ -157,8 +157,8 @@ void HandleDialogKey(Window& dialog, Window* focus, const KeyEvent& k) {
         case Key::Up:
         case Key::Down:
             if (!focus || inEdit) break;
-            if (Window* next = NextInGroup(dialog, focus, k.key == Key::Left || k.key == Key::Up); next && next != focus) {
-                GotoControl(next);
+            if (Window* next = NextInGroup(dialog, focus, k.key == Key::Left || k.key == Key::Up)) {
+                if (next != focus) GotoControl(next);
             }
             return;
         case Key::Enter:

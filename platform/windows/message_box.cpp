@@ -64,7 +64,8 @@ BoxLayout LayoutFor(const std::string& text, bool hasCancel, int screenColumns, 
     if (l.scrolls) lines = WrapText(text, wrapAt - 1);  // beside the scroll bar
     l.textColumns = 1;
     for (const TextLine& line : lines) {
-        l.textColumns = std::max(l.textColumns, TextWidth(std::string_view(text).substr(line.begin, line.end - line.begin)));
+        const std::string_view shown = std::string_view(text).substr(line.begin, line.end - line.begin);
+        l.textColumns = std::max(l.textColumns, TextWidth(shown));
     }
     if (l.scrolls) l.textColumns = wrapAt;
     l.textRows = std::min(std::max(static_cast<int>(lines.size()), 1), roomRows);

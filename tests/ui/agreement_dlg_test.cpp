@@ -155,7 +155,8 @@ TEST(AgreementDlgTest, ArrowKeysMoveTheFocusWithinAGroupOfButtons) {
         {"Right from No wraps to Yes", [](HeadlessBackend& in) { in.Press(Key::Right).Press(Key::Right); }, IDOK},
         {"Left from Yes wraps to No", [](HeadlessBackend& in) { in.Press(Key::Left); }, IDCANCEL},
         {"Up from No", [](HeadlessBackend& in) { in.Press(Key::Tab).Press(Key::Up); }, IDOK},
-        {"About stays", [](HeadlessBackend& in) { in.Press(Key::BackTab).Press(Key::Left).Press(Key::Down); }, IDC_ABOUT},
+        {"About stays", [](HeadlessBackend& in) { in.Press(Key::BackTab).Press(Key::Left).Press(Key::Down); },
+         IDC_ABOUT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -136,7 +136,9 @@ private:
         for (int x = barLeft; x < barRight; ++x) {
             const Cell& c = screen.At(x, barRow);
             if ((c.ch == U'▕' || c.ch == U'▏') && c.bg == Color::Silver) row += '|';  // the frame's lines
-            else row += c.bg == Color::Navy ? '#' : c.ch == U' ' && c.bg == Color::White ? '.' : c.ch > 0x2588 && c.ch < 0x2590 ? '>' : '?';
+            else if (c.bg == Color::Navy) row += '#';
+            else if (c.ch == U' ' && c.bg == Color::White) row += '.';
+            else row += c.ch > 0x2588 && c.ch < 0x2590 ? '>' : '?';
         }
         rows.push_back(row);
         if (sent_ < 4) PostMessage(WM_SLICE);
