@@ -88,6 +88,24 @@ Key NamedKey(TermKey key) {
     return Key::Char;  // not reached for Other: callers drop it first
 }
 
+namespace {
+
+// A motion report (bit 32): a drag when a button is held (button-event tracking
+// reports no other motion); moves without a button and wheel bits are dropped.
+std::optional<TermMouse> Drag(TermMouse mouse, int code) {
+    if (code & 64) return std::nullopt;
+    switch (code & 3) {
+        case 0: mouse.button = MouseButton::Left; break;
+        case 1: mouse.button = MouseButton::Middle; break;
+        case 2: mouse.button = MouseButton::Right; break;
+        default: return std::nullopt;
+    }
+    mouse.motion = true;
+    return mouse;
+}
+
+}  // namespace
+
 std::optional<TermMouse> DecodeX10(const std::u32string& bytes, MouseButton last_button) {
     if (bytes.size() != 3) return std::nullopt;
     for (char32_t b : bytes) {
@@ -98,7 +116,7 @@ std::optional<TermMouse> DecodeX10(const std::u32string& bytes, MouseButton last
     mouse.x = static_cast<int>(bytes[1]) - 33;
     mouse.y = static_cast<int>(bytes[2]) - 33;
     if (mouse.x < 0 || mouse.y < 0) return std::nullopt;
-    if (code & 32) return std::nullopt;  // motion
+    if (code & 32) return Drag(mouse, code);
     if (code & 64) {
         if ((code & 3) > 1) return std::nullopt;
         mouse.button = (code & 3) == 0 ? MouseButton::WheelUp : MouseButton::WheelDown;
@@ -120,7 +138,8 @@ std::optional<TermMouse> DecodeSgr(const CsiParams& p, char32_t final_byte) {
     mouse.x = p.values[1] - 1;
     mouse.y = p.values[2] - 1;
     mouse.release = final_byte == U'm';
-    if (mouse.x < 0 || mouse.y < 0 || (code & 32)) return std::nullopt;
+    if (mouse.x < 0 || mouse.y < 0) return std::nullopt;
+    if (code & 32) return mouse.release ? std::nullopt : Drag(mouse, code);
     if (code & 64) {
         if ((code & 3) > 1 || mouse.release) return std::nullopt;
         mouse.button = (code & 3) == 0 ? MouseButton::WheelUp : MouseButton::WheelDown;

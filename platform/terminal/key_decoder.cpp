@@ -90,16 +90,25 @@ void KeyDecoder::EmitMouse(const TermMouse& mouse, std::uint64_t now_ms,
     event.mouse.y = mouse.y;
     event.mouse.button = mouse.button;
     const bool wheel = mouse.button == MouseButton::WheelUp || mouse.button == MouseButton::WheelDown;
-    if (mouse.release) {
+    if (mouse.motion) {
+        // Only while a button is held; a drag leaves the pairing of presses into
+        // double clicks alone.
+        if (!held_) return;
+        event.mouse.button = *held_;
+        event.mouse.action = MouseAction::Move;
+    } else if (mouse.release) {
         if (wheel) return;
+        held_.reset();
         event.mouse.action = MouseAction::Release;
     } else if (!wheel && last_press_valid_ && last_press_.button == mouse.button &&
                last_press_.x == mouse.x && last_press_.y == mouse.y &&
                now_ms - last_press_at_ <= kDoubleClickMs) {
         event.mouse.action = MouseAction::DoubleClick;
+        held_ = mouse.button;
         last_press_valid_ = false;  // a third press starts a new pair
     } else {
         event.mouse.action = MouseAction::Press;
+        if (!wheel) held_ = mouse.button;
         last_press_valid_ = !wheel;
         last_press_ = mouse;
         last_press_at_ = now_ms;
@@ -316,6 +325,7 @@ void KeyDecoder::Discard() {
     Reset();
     utf8_needed_ = 0;
     last_press_valid_ = false;
+    held_.reset();
 }
 
 std::string DescribeEvent(const InputEvent& event) {

@@ -36,6 +36,8 @@ struct TermMouse {
     int y = 0;
     MouseButton button = MouseButton::Left;
     bool release = false;  // wheel notches come as presses only
+    bool motion = false;   // moved with a button held: a drag (of the button that is
+                           // held, when the report does not say which)
 };
 
 struct TermInput {
@@ -97,6 +99,7 @@ private:
     char32_t utf8_min_ = 0;  // smallest value its length may encode (no overlong forms)
 
     // The last press, for double clicks.
+    std::optional<MouseButton> held_;  // pressed and not yet released
     bool last_press_valid_ = false;
     TermMouse last_press_;
     std::uint64_t last_press_at_ = 0;

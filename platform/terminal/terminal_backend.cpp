@@ -100,6 +100,11 @@ std::span<const std::string_view> TerminalBackend::StartupSteps() { return kStep
 
 bool TerminalBackend::HasQuadrantGlyphs(std::string_view term) { return !term.starts_with("linux"); }
 
+bool TerminalBackend::ShowsUnderline(bool enterUnderline, int noColorVideo, bool colours) {
+    constexpr int kUnderlineBit = 2;
+    return enterUnderline && !(colours && noColorVideo > 0 && (noColorVideo & kUnderlineBit));
+}
+
 TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& reason, std::string_view fail_at) {
@@ -231,8 +236,17 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& reason, std:
             tcsetattr(STDIN_FILENO, TCSANOW, &mode);
             def_prog_mode();
         }
-        mousemask(ALL_MOUSE_EVENTS, nullptr);
+        mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr);
         mouseinterval(0);  // presses and releases as they come; double clicks are ours
+        // Drags (the scroll bar's thumb): the library asks an xterm-like terminal only
+        // for presses and releases (mode 1000) and has no call for more, so button-event
+        // tracking (mode 1002, motion while a button is held) is asked for here and
+        // turned off again before the library ends the screen.
+        if (has_mouse() && HasCapability("kmous")) {
+            putp("\033[?1002h");
+            std::fflush(stdout);  // putp writes through stdio, after what the library sent
+            impl.button_tracking = true;
+        }
         return true;
     });
     // Without colours when the user asked for none, as on a monochrome terminal.
@@ -267,6 +281,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(std::string& reason, std:
     });
     startup.Run("cursor", [&] {
         self.quadrants_ = HasQuadrantGlyphs(term);
+        self.underline_ = ShowsUnderline(HasCapability("smul"), tigetnum(const_cast<char*>("ncv")),
+                                         self.depth_ != ColorDepth::Mono);
         impl.cursor_state = 0;
         curs_set(0);
         self.columns_ = getmaxx(stdscr);
@@ -285,6 +301,10 @@ void TerminalBackend::Restore() {
     impl_->restored = true;
     WatchForHangup(-1);
     if (impl_->cursor_state != 1) curs_set(1);
+    if (impl_->button_tracking) {
+        putp("\033[?1002l");
+        std::fflush(stdout);
+    }
     endwin();
     if (impl_->have_saved_tty) tcsetattr(STDIN_FILENO, TCSADRAIN, &impl_->saved_tty);
 }
@@ -318,6 +338,7 @@ void TerminalBackend::Present(const ScreenBuffer& screen, Cursor cursor) {
         // replaced can never leave half of itself on the screen; the others are as the
         // library already has them (a progress bar changes one row).
         if (RowUnchanged(screen, y)) continue;
+        bool blank_next = false;
         for (int x = 0; x < columns_;) {
             const Cell& cell = screen.Contains(x, y) ? screen.At(x, y) : kBlank;
             wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
@@ -340,7 +361,18 @@ void TerminalBackend::Present(const ScreenBuffer& screen, Cursor cursor) {
                     text[0] = L'?';
                 }
             }
-            const DrawStyle style = MapCellStyle(cell, depth_);
+            DrawStyle style = MapCellStyle(cell, depth_);
+            // A cell whose text is the colour of its background shows only that
+            // background: drawn as blanks in a pair that is in use anyway, so the pairs
+            // of every other combination fit the terminal's (64 on an 8-colour one).
+            if (depth_ != ColorDepth::Mono && style.fg == style.bg) {
+                text[0] = L' ';
+                style.fg = style.bg == Color::Black ? Color::Silver : Color::Black;
+                if (advance == 2) {
+                    advance = 1;
+                    blank_next = true;
+                }
+            }
             attr_t attrs = A_NORMAL;
             if (style.bold) attrs |= A_BOLD;
             if (style.underline) attrs |= A_UNDERLINE;
@@ -350,6 +382,11 @@ void TerminalBackend::Present(const ScreenBuffer& screen, Cursor cursor) {
             setcchar(&cc, text, attrs, pair, nullptr);
             mvwadd_wch(stdscr, y, x, &cc);  // ERR in the bottom-right corner is expected
             x += advance;
+            if (blank_next) {
+                mvwadd_wch(stdscr, y, x, &cc);  // the right half of a wide character
+                ++x;
+                blank_next = false;
+            }
         }
     }
     const bool show = cursor.visible && cursor.x >= 0 && cursor.y >= 0 && cursor.x < columns_ &&

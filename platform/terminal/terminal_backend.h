@@ -54,11 +54,15 @@ public:
     void DiscardPendingInput() override;
 
     ColorDepth Depth() const { return depth_; }
-    ScreenCapabilities Capabilities() const override { return {depth_, quadrants_}; }
+    ScreenCapabilities Capabilities() const override { return {depth_, quadrants_, underline_}; }
     // Whether the font of terminal type `term` draws the quadrant block characters.
     // Terminal emulators draw them from their own fonts or by hand; the Linux console's
     // fonts (TERM=linux and its variants) have only the half and full blocks.
     static bool HasQuadrantGlyphs(std::string_view term);
+    // Whether underlined text shows as such: the terminal can underline (smul) and, when
+    // colours are in use, does not list underline among the attributes it cannot mix
+    // with colour (bit 2 of ncv; the Linux console draws underline as a colour instead).
+    static bool ShowsUnderline(bool enterUnderline, int noColorVideo, bool colours);
 
     // Ends ncurses and restores the tty as it was at Open. Idempotent; safe to call
     // from a termination cleanup. Later calls to Present draw nothing.
@@ -79,6 +83,7 @@ private:
     int rows_ = 0;
     ColorDepth depth_ = ColorDepth::Mono;
     bool quadrants_ = true;
+    bool underline_ = true;
     KeyDecoder decoder_;
     std::deque<InputEvent> queue_;
     ScreenBuffer presented_;  // what the last Present wrote

@@ -60,6 +60,11 @@ void FeedMouse(const MEVENT& event, std::uint64_t now, KeyDecoder& decoder,
     const auto feed = [&](MouseButton button, bool release) {
         decoder.Feed(TermInput::Mouse({event.x, event.y, button, release}), now, out);
     };
+    // A drag comes as a position report: a move of the button held, not a press.
+    if (event.bstate & REPORT_MOUSE_POSITION) {
+        decoder.Feed(TermInput::Mouse({event.x, event.y, MouseButton::Left, false, true}), now, out);
+        return;
+    }
     for (const ButtonBits& b : kButtons) {
         // Clicks the library composed itself are unfolded into presses and releases;
         // the decoder makes the second press of a pair a double click.

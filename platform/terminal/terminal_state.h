@@ -26,6 +26,7 @@ struct TerminalBackend::Impl {
     bool ncurses_handles_winch = false;
     bool terminal_open = true;      // false after a hangup: stdin is no longer watched
     int cursor_state = -1;          // the last curs_set value
+    bool button_tracking = false;   // mode 1002 was asked for (drags are reported)
     int empty_reads = 0;            // readable terminal with nothing read, in a row
     int pair_limit = 0;             // pairs we may allocate (1..pair_limit)
     int next_pair = 1;

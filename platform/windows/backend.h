@@ -29,12 +29,14 @@ enum CellAttr : std::uint8_t {
     kAttrReverse = 4,
 };
 
-// What the screen can show, so the layer can draw pictures for it: how many colours,
-// and whether its font has the quadrant block characters (U+2596..U+259F).
+// What the screen can show, so the layer can draw for it: how many colours, whether
+// its font has the quadrant block characters (U+2596..U+259F), and whether underlined
+// text shows as underlined (the Linux console shows it as a colour, if at all).
 enum class ColorDepth : std::uint8_t { Mono, Eight, Sixteen };
 struct ScreenCapabilities {
     ColorDepth colors = ColorDepth::Sixteen;
     bool quadrants = true;
+    bool underline = true;
 
     bool operator==(const ScreenCapabilities&) const = default;
 };

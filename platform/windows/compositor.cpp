@@ -1,16 +1,38 @@
 #include "platform/windows/compositor.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/windows/painter.h"
 #include "platform/windows/styles.h"
+#include "platform/windows/text_layout.h"
 
 namespace qx::wm {
 
 namespace {
 
-const Cell kDesktop{U' ', Color::White, Color::Black, kAttrNone};
-constexpr char kTooSmallHint[] = " The terminal is too small for this window: enlarge it. ";
+constexpr char kTooSmallHint[] = "The terminal is too small for this window: enlarge it.";
+
+// Teal behind the dialogs, so their shadows and the navy title bar show; black where
+// there are no colours (a coloured desktop would be shown in reverse video, all white).
+Cell DesktopCell(const ScreenCapabilities& screen) {
+    return {U' ', Color::White, screen.colors == ColorDepth::Mono ? Color::Black : Color::Teal, kAttrNone};
+}
+
+// One cell under a shadow: darkened where there are colours; where there are none, a
+// shade (a wide character it covers half of loses both halves).
+void Shade(ScreenBuffer& screen, int x, int y, const ScreenCapabilities& caps) {
+    Cell& c = screen.At(x, y);
+    if (caps.colors != ColorDepth::Mono) {
+        c.fg = Color::Grey;
+        c.bg = Color::Black;
+        c.attr = kAttrNone;
+        return;
+    }
+    if (c.ch == U'\0' && x > 0) screen.At(x - 1, y).ch = U' ';
+    if (x + 1 < screen.Columns() && screen.At(x + 1, y).ch == U'\0') screen.At(x + 1, y).ch = U' ';
+    c = Cell{U'░', Color::White, Color::Black, kAttrNone};
+}
 
 }  // namespace
 
@@ -46,7 +68,8 @@ void Compositor::DrawFrame(WindowRegistry& registry, Window& d) {
     if ((d.Style() & WS_CAPTION) != WS_CAPTION) return;
     const Color bar = registry.ActiveWindow() == &d ? Color::Navy : Color::Grey;
     p.Fill({o.left, o.top, o.right, o.top + 1}, bar, Color::White);
-    const int room = o.Width() - (HasCloseBox(d) ? 5 : 2);
+    // A blank column keeps the caption apart from the close box.
+    const int room = o.Width() - (HasCloseBox(d) ? 6 : 2);
     if (room > 0) p.Text(o.left + 1, o.top, d.Text(), room, Color::White, bar, kAttrBold);
     if (HasCloseBox(d) && o.Width() >= 5) {
         const CellRect box = CloseBoxCells(d);
@@ -77,16 +100,53 @@ void Compositor::PaintTree(WindowRegistry& registry, Window& d) {
     }
 }
 
+// Each dialog casts a shadow two columns wide on its right and one row deep below it,
+// offset down and right, on whatever lies under it (not on the dialogs above it). Cast
+// after every paint: shading a cell twice changes nothing.
+void Compositor::DrawShadows(const WindowRegistry& registry) {
+    const ScreenCapabilities caps = CurrentScreen();
+    const std::vector<Window*>& z = registry.ZOrder();
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        if (!z[i]->Visible()) continue;
+        const CellRect o = OuterCells(*z[i]);
+        if (o.Empty()) continue;
+        auto underAbove = [&](int x, int y) {
+            for (std::size_t j = i + 1; j < z.size(); ++j) {
+                if (z[j]->Visible() && OuterCells(*z[j]).Contains(x, y)) return true;
+            }
+            return false;
+        };
+        auto cast = [&](int x, int y) {
+            if (screen_.Contains(x, y) && !underAbove(x, y)) Shade(screen_, x, y, caps);
+        };
+        for (int y = o.top + 1; y <= o.bottom; ++y) {
+            cast(o.right, y);
+            cast(o.right + 1, y);
+        }
+        for (int x = o.left + 2; x < o.right; ++x) cast(x, o.bottom);
+    }
+}
+
 void Compositor::DrawHint(const WindowRegistry& registry) {
     const Window* a = registry.ActiveWindow();
     if (!a || !a->Visible() || screen_.Rows() == 0) return;
     const CellRect o = OuterCells(*a);
     if (o.right <= screen_.Columns() && o.bottom <= screen_.Rows() && o.left >= 0 && o.top >= 0) return;
-    const int y = screen_.Rows() - 1;
+    // Wrapped to the screen's width, one blank column each side, and drawn over as many
+    // of the last rows as it needs (all of them on a screen too small even for it).
+    const int columns = screen_.Columns();
+    const int margin = columns >= 3 ? 1 : 0;
     const std::string_view hint = kTooSmallHint;
-    for (int x = 0; x < screen_.Columns(); ++x) {
-        const char c = x < static_cast<int>(hint.size()) ? hint[static_cast<std::size_t>(x)] : ' ';
-        screen_.At(x, y) = Cell{static_cast<char32_t>(c), Color::Black, Color::Yellow, kAttrNone};
+    const std::vector<TextLine> lines = WrapText(hint, columns - 2 * margin);
+    const int rows = std::min(static_cast<int>(lines.size()), screen_.Rows());
+    for (int i = 0; i < rows; ++i) {
+        const int y = screen_.Rows() - rows + i;
+        const TextLine& line = lines[static_cast<std::size_t>(i)];
+        for (int x = 0; x < columns; ++x) {
+            const std::size_t at = line.begin + static_cast<std::size_t>(x - margin);
+            const char c = x >= margin && at < line.end ? hint[at] : ' ';
+            screen_.At(x, y) = Cell{static_cast<char32_t>(c), Color::Black, Color::Yellow, kAttrNone};
+        }
     }
 }
 
@@ -95,7 +155,7 @@ void Compositor::Compose(WindowRegistry& registry) {
     painting_ = true;
     if (fullRedraw_) {
         fullRedraw_ = false;
-        screen_.Fill(kDesktop);
+        screen_.Fill(DesktopCell(CurrentScreen()));
         for (Window* d : registry.ZOrder()) registry.MarkInvalid(*d, true);
     }
     // By index: a handler may open or close a dialog while it paints.
@@ -103,6 +163,7 @@ void Compositor::Compose(WindowRegistry& registry) {
         Window* d = registry.ZOrder()[i];
         if (d->Visible()) PaintTree(registry, *d);
     }
+    DrawShadows(registry);
     DrawHint(registry);
     painting_ = false;
 }

@@ -1,6 +1,6 @@
 // The compositor: the window tree in, cells out. It owns the screen buffer, repaints
 // what is invalid (a dialog's frame, caption and background, then WM_PAINT to each
-// window marked for it, the bottom dialog first), marks a terminal too small for the
+// window marked for it, the bottom dialog first), casts each dialog's shadow, marks a terminal too small for the
 // active dialog with a hint on its last row, and places the caret.
 #pragma once
 
@@ -32,6 +32,7 @@ public:
 private:
     void DrawFrame(WindowRegistry& registry, Window& dialog);
     void PaintTree(WindowRegistry& registry, Window& dialog);
+    void DrawShadows(const WindowRegistry& registry);
     void DrawHint(const WindowRegistry& registry);
 
     ScreenBuffer screen_;

@@ -4,6 +4,7 @@
 #include "platform/windows/controls.h"
 #include "platform/windows/dialog_manager.h"
 #include "platform/windows/image.h"
+#include "platform/windows/push_button.h"
 #include "platform/windows/styles.h"
 #include "platform/windows/text_layout.h"
 #include "platform/windows/window_manager.h"
@@ -81,9 +82,18 @@ private:
         const Color fg = w.Enabled() ? DialogText() : Color::Grey;
         const DWORD type = w.Style() & SS_TYPEMASK;
         if (type == SS_BLACKFRAME) {
-            // A frame needs cells of its own; a thin one (the progress bar's) draws
-            // nothing and leaves its inside to whoever paints there.
-            if (r.Height() >= 3 && r.Width() >= 2) p.Box(r, fg, bg);
+            // A frame needs cells of its own. A thin one (the progress bar's) leaves
+            // its inside to whoever paints there and closes it with a line at each
+            // end, drawn over the cells where the inside's pixels begin and end, so an
+            // inside that ends within a cell shows no sliver there.
+            if (r.Height() >= 3 && r.Width() >= 2) {
+                p.Box(r, fg, bg);
+            } else if (r.Width() >= 3) {
+                for (int y = r.top; y < r.bottom; ++y) {
+                    p.Put(r.left, y, U'▕', 1, fg, bg);
+                    p.Put(r.right - 1, y, U'▏', 1, fg, bg);
+                }
+            }
             return;
         }
         p.Fill(r, bg, fg);
@@ -182,27 +192,12 @@ private:
             return;
         }
         p.Fill(r, bg, DialogText());
-        if (r.Width() < 2) return;
-        const bool focused = Focus() == &w;
-        const bool isDefault = type == BS_DEFPUSHBUTTON;
-        const Color fg = w.Enabled() ? Color::Black : Color::Grey;
-        // Focus (and a press) shows as reverse video, which also reads on a
-        // monochrome terminal; the default button has bold brackets and label.
-        const std::uint8_t face = static_cast<std::uint8_t>((focused || pressed_ ? kAttrReverse : 0) |
-                                                             (isDefault ? kAttrBold : 0));
-        const int y = r.top + (r.Height() - 1) / 2;
-        const MnemonicText m = ParseMnemonic(w.Text());
-        // A label too wide for its brackets takes the whole button instead.
-        const bool brackets = TextWidth(m.text) <= r.Width() - 2;
-        const int left = brackets ? r.left + 1 : r.left;
-        const int inner = brackets ? r.Width() - 2 : r.Width();
-        if (brackets) {
-            p.Put(r.left, y, U'[', 1, fg, bg, isDefault ? kAttrBold : 0);
-            p.Put(r.right - 1, y, U']', 1, fg, bg, isDefault ? kAttrBold : 0);
-        }
-        for (int x = left; x < left + inner; ++x) p.Put(x, y, U' ', 1, fg, bg, face);
-        const int width = std::min(TextWidth(m.text), inner);
-        p.Text(left + (inner - width) / 2, y, m.text, inner, fg, bg, face, m.underline);
+        PushButtonState state;
+        state.focused = Focus() == &w;
+        state.isDefault = type == BS_DEFPUSHBUTTON;
+        state.pressed = pressed_;
+        state.enabled = w.Enabled();
+        PaintPushButton(p, r, ParseMnemonic(w.Text()), state, CurrentScreen(), bg);
     }
 
     bool pressed_ = false;  // held down by the mouse

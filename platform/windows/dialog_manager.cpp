@@ -1,5 +1,7 @@
 #include "platform/windows/dialog_manager.h"
 
+#include <algorithm>
+
 #include "platform/windows/styles.h"
 #include "platform/windows/text_layout.h"
 #include "platform/windows/window_manager.h"
@@ -90,6 +92,24 @@ Window* NextTabStop(const Window& dialog, const Window* from, bool backwards) {
     return nullptr;
 }
 
+Window* NextInGroup(const Window& dialog, const Window* from, bool backwards) {
+    const auto& c = dialog.Children();
+    const auto at = std::find(c.begin(), c.end(), from);
+    if (at == c.end()) return nullptr;
+    const std::size_t i = static_cast<std::size_t>(at - c.begin());
+    std::size_t first = i;
+    while (first > 0 && !(c[first]->Style() & WS_GROUP)) --first;
+    std::size_t end = i + 1;
+    while (end < c.size() && !(c[end]->Style() & WS_GROUP)) ++end;
+    const std::size_t n = end - first;
+    for (std::size_t step = 1; step < n; ++step) {
+        const std::size_t k = first + (backwards ? (i - first + n - step) % n : (i - first + step) % n);
+        Window* w = c[k];
+        if (w->Visible() && w->Enabled() && w->Type() != Kind::Static) return w;
+    }
+    return const_cast<Window*>(from);
+}
+
 std::optional<MnemonicChoice> MnemonicTarget(const Window& dialog, char32_t typed) {
     char key = 0;
     if (typed >= U'a' && typed <= U'z') key = static_cast<char>(typed - U'a' + U'A');
@@ -132,6 +152,15 @@ void HandleDialogKey(Window& dialog, Window* focus, const KeyEvent& k) {
                 return;
             }
             break;
+        case Key::Left:
+        case Key::Right:
+        case Key::Up:
+        case Key::Down:
+            if (!focus || inEdit) break;
+            if (Window* next = NextInGroup(dialog, focus, k.key == Key::Left || k.key == Key::Up)) {
+                if (next != focus) GotoControl(next);
+            }
+            return;
         case Key::Enter:
             if (inMultiline) break;
             if (const auto command = EnterCommand(dialog, focus)) SendCommand(dialog, *command);

@@ -3,7 +3,9 @@
 // WS_TABSTOP controls in template order; Enter presses the focused push button, else
 // the default one, else sends IDOK; Esc, Alt+F4 and the caption's close box cancel;
 // Alt+letter (or the letter alone outside an edit box) picks the control whose text
-// marks that letter with "&". Every other key goes to the control with the focus.
+// marks that letter with "&". The arrow keys move the focus within the focused
+// control's group (from a WS_GROUP control to the next one), unless an edit box has
+// the focus: it keeps its arrows. Every other key goes to the control with the focus.
 #pragma once
 
 #include <optional>
@@ -27,6 +29,12 @@ std::optional<DialogCommand> EnterCommand(const Window& dialog, const Window* fo
 // The next (or, backwards, the previous) tab stop after `from`, wrapping around;
 // from none (or from a window not in the dialog): the first (or the last).
 Window* NextTabStop(const Window& dialog, const Window* from, bool backwards);
+
+// The next (or, backwards, the previous) control after `from` in its group, wrapping
+// around within the group: a group starts at a control with WS_GROUP (or the first
+// control) and runs to the next one. Only visible, enabled controls that can take the
+// focus count (not labels or pictures); `from` itself when no other does.
+Window* NextInGroup(const Window& dialog, const Window* from, bool backwards);
 
 // What a mnemonic letter picks: a button, which is pressed, or a label, which sends
 // the focus to the first tab stop after it (none when nothing follows it).

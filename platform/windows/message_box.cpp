@@ -35,15 +35,74 @@ std::string ProgramName() {
 short Dx(int cells) { return static_cast<short>(geometry::CellsToDialogUnitsX(cells)); }
 short Dy(int rows) { return static_cast<short>(geometry::CellsToDialogUnitsY(rows)); }
 
+// The text beside the sign, then a blank row, then the buttons (a row and their
+// shadow's) at the bottom of the client area.
+constexpr int kTextLeft = 2 + kSignColumns + 2;
+constexpr int kButtonRows = 2;
+// The text control: a label while the text fits, a view that scrolls when it does not.
+constexpr int kTextViewId = 0xFFF0;
+
+struct BoxLayout {
+    int width = 0;   // client area, cells
+    int height = 0;
+    int textColumns = 0;
+    int textRows = 0;
+    bool scrolls = false;  // more lines than rows
+    int buttonsLeft = 0;
+};
+
+// Laid out for the screen it is shown on: wrapped at the columns the screen leaves,
+// never taller than the screen (its frame and shadow included), so its buttons always
+// show; a text with more lines than that scrolls in a view with a scroll bar.
+BoxLayout LayoutFor(const std::string& text, bool hasCancel, int screenColumns, int screenRows) {
+    BoxLayout l;
+    const int wrapAt = MessageBoxTextColumns(screenColumns);
+    std::vector<TextLine> lines = WrapText(text, wrapAt);
+    const int fixedRows = 2 + 1 + 1 + kButtonRows + 1;  // frame, margin, gap, buttons, shadow
+    const int roomRows = std::max(1, screenRows - fixedRows);
+    l.scrolls = static_cast<int>(lines.size()) > roomRows;
+    if (l.scrolls) lines = WrapText(text, wrapAt - 1);  // beside the scroll bar
+    l.textColumns = 1;
+    for (const TextLine& line : lines) {
+        const std::string_view shown = std::string_view(text).substr(line.begin, line.end - line.begin);
+        l.textColumns = std::max(l.textColumns, TextWidth(shown));
+    }
+    if (l.scrolls) l.textColumns = wrapAt;
+    l.textRows = std::min(std::max(static_cast<int>(lines.size()), 1), roomRows);
+    const int buttons = hasCancel ? 2 : 1;
+    const int buttonsWidth = buttons * kButtonColumns + (buttons - 1) * 2;
+    l.width = std::max(kTextLeft + l.textColumns + 2, buttonsWidth + 4);
+    l.height = 1 + l.textRows + 1 + kButtonRows;
+    l.buttonsLeft = (l.width - buttonsWidth) / 2;
+    return l;
+}
+
+BoxLayout LayoutForScreen(const std::string& text, bool hasCancel) {
+    int columns = 100, rows = 30;
+    if (Backend* b = CurrentBackend()) {
+        columns = b->Columns();
+        rows = b->Rows();
+    }
+    return LayoutFor(text, hasCancel, columns, rows);
+}
+
 class MessageBoxDialog final : public CDialog {
 public:
-    MessageBoxDialog(const DialogTemplate& t, bool hasCancel) : CDialog(t), hasCancel_(hasCancel) {}
+    MessageBoxDialog(const DialogTemplate& t, std::string text, bool hasCancel)
+        : CDialog(t), text_(std::move(text)), hasCancel_(hasCancel) {}
 
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        SetDlgItemText(kTextViewId, text_.c_str());
+        return TRUE;
+    }
     void OnCancel() override { EndDialog(hasCancel_ ? IDCANCEL : IDOK); }
 
 protected:
     const MessageMap* GetMessageMap() const override {
-        static const MessageMap map{CDialog::GetMessageMap(), {MapPaint(&MessageBoxDialog::OnPaint)}};
+        static const MessageMap map{CDialog::GetMessageMap(),
+                                    {MapPaint(&MessageBoxDialog::OnPaint),
+                                     MapMessage(WM_DISPLAYCHANGE, &MessageBoxDialog::OnDisplayChange)}};
         return &map;
     }
 
@@ -57,60 +116,78 @@ private:
         Default();
     }
 
+    // The screen changed size: wrapped and sized anew for it (the window layer centres
+    // it again afterwards).
+    LRESULT OnDisplayChange(WPARAM, LPARAM) {
+        const BoxLayout l = LayoutForScreen(text_, hasCancel_);
+        SetWindowPos(nullptr, 0, 0, (l.width + 2) * kCellWidthPx, (l.height + 2) * kCellHeightPx,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        auto place = [&](int id, int x, int y, int columns, int rows) {
+            if (CWnd* c = GetDlgItem(id)) {
+                c->MoveWindow(x * kCellWidthPx, y * kCellHeightPx, columns * kCellWidthPx, rows * kCellHeightPx);
+            }
+        };
+        place(IDC_STATIC, kTextLeft, 1, l.textColumns, l.textRows);
+        place(kTextViewId, kTextLeft, 1, l.textColumns + 1, l.textRows);
+        place(IDOK, l.buttonsLeft, l.height - kButtonRows, kButtonColumns, kButtonRows);
+        place(IDCANCEL, l.buttonsLeft + kButtonColumns + 2, l.height - kButtonRows, kButtonColumns, kButtonRows);
+        CWnd* view = GetDlgItem(kTextViewId);
+        if (!l.scrolls && view && GetFocus() == view) GotoDlgCtrl(GetDlgItem(IDOK));
+        if (CWnd* label = GetDlgItem(IDC_STATIC)) label->ShowWindow(l.scrolls ? SW_HIDE : SW_SHOW);
+        if (view) view->ShowWindow(l.scrolls ? SW_SHOW : SW_HIDE);
+        return 0;
+    }
+
+    std::string text_;
     bool hasCancel_;
 };
 
 DialogTemplate BuildTemplate(const std::string& text, bool hasCancel) {
-    int screenColumns = 100;
-    if (Backend* b = CurrentBackend()) screenColumns = b->Columns();
-    const std::vector<TextLine> lines = WrapText(text, MessageBoxTextColumns(screenColumns));
-    int textColumns = 1;
-    for (const TextLine& l : lines) {
-        textColumns = std::max(textColumns, TextWidth(std::string_view(text).substr(l.begin, l.end - l.begin)));
-    }
-    const int rows = static_cast<int>(lines.size());
-    const int buttons = hasCancel ? 2 : 1;
-    const int buttonsWidth = buttons * kButtonColumns + (buttons - 1) * 2;
-    const int textLeft = 2 + kSignColumns + 2;
-    const int width = std::max(textLeft + textColumns + 2, buttonsWidth + 4);
-    const int height = 1 + std::max(rows, 1) + 1 + 1 + 1;
-
+    const BoxLayout l = LayoutForScreen(text, hasCancel);
     DialogTemplate t;
     t.style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
     t.caption = AfxGetAppName();
-    t.cx = Dx(width);
-    t.cy = Dy(height);
+    t.cx = Dx(l.width);
+    t.cy = Dy(l.height);
     DialogItemTemplate label;
     label.controlClass = ControlClass::Static;
     label.id = IDC_STATIC;
     label.text = text;
-    label.style = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
-    label.x = Dx(textLeft);
+    label.style = WS_CHILD | (l.scrolls ? 0 : WS_VISIBLE) | SS_LEFT | SS_NOPREFIX;
+    label.x = Dx(kTextLeft);
     label.y = Dy(1);
-    label.cx = Dx(textColumns);
-    label.cy = Dy(std::max(rows, 1));
+    label.cx = Dx(l.textColumns);
+    label.cy = Dy(l.textRows);
     t.items.push_back(label);
-    int x = (width - buttonsWidth) / 2;
-    const int y = height - 2;
+    const int y = l.height - kButtonRows;
     DialogItemTemplate ok;
     ok.controlClass = ControlClass::Button;
     ok.id = IDOK;
     ok.text = kOk;
     ok.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-    ok.x = Dx(x);
+    ok.x = Dx(l.buttonsLeft);
     ok.y = Dy(y);
     ok.cx = Dx(kButtonColumns);
-    ok.cy = Dy(1);
+    ok.cy = Dy(kButtonRows);
     t.items.push_back(ok);
     if (hasCancel) {
-        x += kButtonColumns + 2;
         DialogItemTemplate cancel = ok;
         cancel.id = IDCANCEL;
         cancel.text = kCancel;
         cancel.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-        cancel.x = Dx(x);
+        cancel.x = Dx(l.buttonsLeft + kButtonColumns + 2);
         t.items.push_back(cancel);
     }
+    // After the buttons, so OK keeps the focus and Tab reaches the view last.
+    DialogItemTemplate view;
+    view.controlClass = ControlClass::Edit;
+    view.id = kTextViewId;
+    view.style = WS_CHILD | (l.scrolls ? WS_VISIBLE : 0) | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY;
+    view.x = Dx(kTextLeft);
+    view.y = Dy(1);
+    view.cx = Dx(l.textColumns + 1);
+    view.cy = Dy(l.textRows);
+    t.items.push_back(view);
     return t;
 }
 
@@ -153,7 +230,7 @@ int AfxMessageBox(const char* lpszText, UINT nType, UINT) {
     const bool hasCancel = (nType & MB_TYPEMASK) == MB_OKCANCEL;
     int result = 0;
     if (CurrentBackend()) {
-        MessageBoxDialog box(BuildTemplate(text, hasCancel), hasCancel);
+        MessageBoxDialog box(BuildTemplate(text, hasCancel), text, hasCancel);
         const INT_PTR answer = box.DoModal();
         result = answer == IDOK || answer == IDCANCEL ? static_cast<int>(answer) : 0;
     }

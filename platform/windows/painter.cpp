@@ -69,17 +69,44 @@ void Painter::Box(const CellRect& r, Color fg, Color bg) {
     Put(r.right - 1, r.bottom - 1, U'┘', 1, fg, bg);
 }
 
+namespace {
+
+// A mnemonic on a screen that cannot underline: a colour that stands out from the
+// background, or bold where there are no colours.
+void MarkWithoutUnderline(Color bg, ColorDepth depth, Color& fg, std::uint8_t& attr) {
+    if (depth == ColorDepth::Mono) {
+        attr |= kAttrBold;
+        return;
+    }
+    const bool light = bg == Color::Silver || bg == Color::White || bg == Color::Teal || bg == Color::Cyan ||
+                       bg == Color::Yellow || bg == Color::Lime;
+    fg = light ? Color::DarkRed : Color::Yellow;
+}
+
+}  // namespace
+
 int Painter::Text(int x, int y, std::string_view text, int maxColumns, Color fg, Color bg, std::uint8_t attr,
                   std::size_t underline) {
+    const ScreenCapabilities screen = CurrentScreen();
     int used = 0;
     for (const Cp932Char& c : SplitCp932(text)) {
         if (c.width <= 0) continue;
         if (used + c.width > maxColumns) break;
-        const std::uint8_t a = static_cast<std::uint8_t>(attr | (c.offset == underline ? kAttrUnderline : 0));
-        Put(x + used, y, c.unicode, c.width, fg, bg, a);
+        Color f = fg;
+        auto a = attr;
+        if (c.offset == underline) {
+            if (screen.underline) a |= kAttrUnderline;
+            else MarkWithoutUnderline(bg, screen.colors, f, a);
+        }
+        Put(x + used, y, c.unicode, c.width, f, bg, a);
         used += c.width;
     }
     return used;
+}
+
+ScreenCapabilities CurrentScreen() {
+    const Backend* backend = CurrentBackend();
+    return backend ? backend->Capabilities() : ScreenCapabilities{};
 }
 
 Cell* Painter::CellAt(int x, int y) { return Visible(x, y) ? &screen_.At(x, y) : nullptr; }
@@ -88,8 +115,7 @@ Cell* Painter::CellAt(int x, int y) { return Visible(x, y) ? &screen_.At(x, y) :
 // cell shows it depends on what the screen can show (PictureCell).
 void PaintImage(Painter& p, const Image& image, int x, int y) {
     if (image.width <= 0 || image.height <= 0) return;
-    const Backend* backend = CurrentBackend();
-    const ScreenCapabilities screen = backend ? backend->Capabilities() : ScreenCapabilities{};
+    const ScreenCapabilities screen = CurrentScreen();
     const CellRect a = p.Area();
     CellRect cells = geometry::CellsOf({x, y, x + image.width, y + image.height});
     cells.right = std::max(cells.right, cells.left + 1);

@@ -45,6 +45,9 @@ private:
     CellRect clip_;
 };
 
+// What the current backend's screen can show (the defaults without a backend).
+ScreenCapabilities CurrentScreen();
+
 // Draws a picture with its top-left corner at pixel (x, y) of the painter's area.
 // Drawn for what the current backend's screen can show.
 void PaintImage(Painter& p, const Image& image, int x, int y);

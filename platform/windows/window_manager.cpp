@@ -126,6 +126,14 @@ void WindowManager::HandleKey(const KeyEvent& k) {
 
 void WindowManager::OnResize() {
     SyncScreenSize();
+    const LPARAM size = MAKELPARAM(static_cast<WORD>(compositor_.Buffer().Columns() * kCellWidthPx),
+                                   static_cast<WORD>(compositor_.Buffer().Rows() * kCellHeightPx));
+    // By handle: a dialog may change the tree while it handles the change.
+    std::vector<HWND> dialogs;
+    for (Window* d : registry_.ZOrder()) dialogs.push_back(d->Handle());
+    for (HWND h : dialogs) {
+        if (Window* d = registry_.Find(h)) Send(*d, WM_DISPLAYCHANGE, 0, size);
+    }
     for (std::size_t i = 0; i < registry_.ZOrder().size(); ++i) {
         Window* d = registry_.ZOrder()[i];
         if (d->Centred()) Center(*d, d->CentredOver());

@@ -273,9 +273,10 @@ typed-ahead-question)
     see "これからﾀﾞｳﾝﾛｰﾄﾞするﾌｧｰﾑｳｪｱは" 15 version-question || exit 1
     screen | grep -qF "現在のﾌｧｰﾑｳｪｱのﾊﾞｰｼﾞｮﾝ：1.03" || fail "the router's version is not shown"
     expect_nothing_written
-    # The question still takes keys: Tab moves the focus (reverse video) to Cancel.
+    # The question still takes keys: Tab moves the focus (the arrows beside a label)
+    # to Cancel.
     key Tab
-    see_styled $'\e[7m キャンセル' || exit 1
+    see "►キャンセル ◄" || exit 1
     key Enter
     see "のQX210-NODEはダウンロードモードになって" 10 in-download-mode || exit 1
     key Enter

@@ -66,10 +66,16 @@ TEST(KeyDecoder, SingleReads) {
         {"overlong sequence dropped", U"\x1b[" + std::u32string(40, U'1') + U"~q", {}, "key Char q"},
         {"x10 mouse press and release", U"\x1b[M +%\x1b[M#+%", {}, "mouse press 10 4 | mouse release 10 4"},
         {"x10 right button and wheel", U"\x1b[M\"!!\x1b[Ma!!", {}, "mouse press right 0 0 | mouse press wheeldown 0 0"},
-        {"x10 motion and bad bytes dropped", U"\x1b[M@!!\x1b[M \x10!k", {}, "key Char k"},
+        {"x10 motion without a button and bad bytes dropped", U"\x1b[MC!!\x1b[M \x10!k", {}, "key Char k"},
         {"sgr mouse", U"\x1b[<0;11;5M\x1b[<0;11;5m\x1b[<64;1;1M", {},
          "mouse press 10 4 | mouse release 10 4 | mouse press wheelup 0 0"},
         {"sgr mouse malformed", U"\x1b[<0;0;5M\x1b[<0;5M\x1b[<1;2;3;4Mw", {}, "key Char w"},
+        // Button-event tracking: motion with a button held is a drag; motion without one
+        // (any-event tracking) and motion on a wheel are dropped.
+        {"x10 drag", U"\x1b[M +%\x1b[M@,%\x1b[MC-%\x1b[M#-%", {},
+         "mouse press 10 4 | mouse move 11 4 | mouse release 12 4"},
+        {"sgr drag", U"\x1b[<0;11;5M\x1b[<32;12;6M\x1b[<35;13;6M\x1b[<96;1;1M\x1b[<0;12;6m", {},
+         "mouse press 10 4 | mouse move 11 5 | mouse release 11 5"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Decode({{c.chars, c.keys}}), c.expected) << c.name;
@@ -188,6 +194,15 @@ TEST(KeyDecoder, MouseClicksAndDoubleClicks) {
          "mouse press wheelup 0 0 | mouse press wheelup 0 0"},
         {"pending esc settles before a click", {{TermInput::Char(0x1B), 0}, {press(5, 5), 1}},
          "key Escape | mouse press 5 5"},
+        {"a drag moves the button held, and only while it is held",
+         {{TermInput::Mouse({1, 1, MouseButton::Left, false, true}), 0}, {press(1, 1, MouseButton::Right), 10},
+          {TermInput::Mouse({2, 1, MouseButton::Left, false, true}), 20},
+          {TermInput::Mouse({2, 1, MouseButton::Right, true}), 30},
+          {TermInput::Mouse({3, 1, MouseButton::Left, false, true}), 40}},
+         "mouse press right 1 1 | mouse move right 2 1 | mouse release right 2 1"},
+        {"a drag between presses does not stop a double click",
+         {{press(1, 1), 0}, {TermInput::Mouse({1, 1, MouseButton::Left, false, true}), 10}, {press(1, 1), 100}},
+         "mouse press 1 1 | mouse move 1 1 | mouse double 1 1"},
         {"resize", {{TermInput::Char(U'a'), 0}, {TermInput::Resized(), 0}}, "key Char a | resize"},
     };
     for (const MouseCase& c : cases) {

@@ -4,6 +4,10 @@
 // standard output is back, so failures print where they can be seen.
 #include "platform/terminal/terminal_backend.h"
 
+#include <curses.h>
+
+#include "platform/terminal/color_map.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -209,6 +213,46 @@ TEST(TerminalBackend, ClosedTerminalEndsTheWait) {
     EXPECT_EQ(seen, "terminate " + std::to_string(SIGHUP));
 }
 
+// Every combination of the 16 colours keeps its colours on a terminal with 8 colours
+// and 64 colour pairs (TERM=screen): none falls back to the terminal's default pair
+// because the pairs ran out.
+TEST(TerminalBackend, EveryColourCombinationFitsTheTerminalsPairs) {
+    std::string reason;
+    std::vector<std::string> wrong;
+    {
+        PtyTerminal pty;
+        ASSERT_TRUE(pty.ok());
+        setenv("TERM", "screen", 1);
+        auto terminal = TerminalBackend::Open(reason);
+        ASSERT_TRUE(terminal) << reason;
+        ASSERT_EQ(terminal->Depth(), ColorDepth::Eight);
+        ScreenBuffer screen(terminal->Columns(), terminal->Rows());
+        for (int fg = 0; fg < 16; ++fg) {
+            for (int bg = 0; bg < 16; ++bg) {
+                screen.At(bg, fg) = Cell{U'x', static_cast<Color>(fg), static_cast<Color>(bg), kAttrNone};
+            }
+        }
+        terminal->Present(screen, {});
+        for (int fg = 0; fg < 16; ++fg) {
+            for (int bg = 0; bg < 16; ++bg) {
+                const DrawStyle want = MapCellStyle(screen.At(bg, fg), ColorDepth::Eight);
+                cchar_t cc;
+                wchar_t text[CCHARW_MAX + 1] = {};
+                attr_t attrs = 0;
+                short pair = 0, f = -1, b = -1;
+                if (mvwin_wch(stdscr, fg, bg, &cc) == OK) getcchar(&cc, text, &attrs, &pair, nullptr);
+                pair_content(pair, &f, &b);
+                const bool solid = want.fg == want.bg;
+                if (pair == 0 || b != static_cast<short>(want.bg) ||
+                    (!solid && f != static_cast<short>(want.fg)) || (solid && text[0] != L' ')) {
+                    wrong.push_back(std::to_string(fg) + " on " + std::to_string(bg));
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first " << wrong.front();
+}
+
 TEST(TerminalBackend, TellsWhatTheScreenCanShow) {
     struct Case {
         const char* term;
@@ -242,6 +286,27 @@ TEST(TerminalBackend, OnlyTheLinuxConsoleLacksQuadrantGlyphs) {
     }
     for (const char* term : {"xterm-256color", "tmux-256color", "screen", "vt100", "xterm-mono"}) {
         EXPECT_TRUE(TerminalBackend::HasQuadrantGlyphs(term)) << term;
+    }
+}
+
+// The Linux console (ncv#18) cannot underline coloured text; without colours it can.
+TEST(TerminalBackend, UnderlineShowsUnlessTheTerminalCannotMixItWithColour) {
+    struct Case {
+        bool smul;
+        int ncv;
+        bool colours;
+        bool shows;
+    };
+    const Case cases[] = {
+        {true, -1, true, true},    // xterm: no ncv
+        {true, 18, true, false},   // linux
+        {true, 18, false, true},   // linux with NO_COLOR
+        {true, 16, true, true},    // only dim cannot mix
+        {false, -1, false, false}, // no underline at all
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TerminalBackend::ShowsUnderline(c.smul, c.ncv, c.colours), c.shows)
+            << c.smul << " " << c.ncv << " " << c.colours;
     }
 }
 

@@ -70,6 +70,11 @@ keys)
     key_echo "mouse release 10 4" -H 1b 5b 4d 23 2b 25
     key_echo "mouse press right 0 0" -H 1b 5b 4d 22 21 21
     key_echo "mouse press wheelup 3 2" -H 1b 5b 4d 60 24 23
+    # Drags are asked for (button-event tracking) and come as moves.
+    [[ $(tmux_cmd display -p '#{mouse_button_flag}') == 1 ]] || fail "no button-event tracking asked for"
+    key_echo "mouse press 20 4" -H 1b 5b 4d 20 35 25
+    key_echo "mouse move 21 5" -H 1b 5b 4d 40 36 26
+    key_echo "mouse release 21 5" -H 1b 5b 4d 23 36 26
     tmux_cmd resize-window -x 90 -y 25
     see "resize 90x25"
     see "size 90x25"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/windows/geometry.h"
 #include "res/resource_ids.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/about_dlg.h"
@@ -138,6 +139,71 @@ TEST(AgreementDlgTest, PagesScrollButArrowsHomeEndAndTypingDoNothing) {
         });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(u.h.MessageBoxes().size(), 0u);
+}
+
+// The arrow keys move the focus within a group: Yes and No form one (wrapping round),
+// the About button is alone in its own; the text keeps its own rule (above).
+TEST(AgreementDlgTest, ArrowKeysMoveTheFocusWithinAGroupOfButtons) {
+    struct Case {
+        const char* name;
+        std::function<void(HeadlessBackend&)> script;
+        int focus;
+    };
+    const std::vector<Case> cases = {
+        {"Right from Yes", [](HeadlessBackend& in) { in.Press(Key::Right); }, IDCANCEL},
+        {"Down from Yes", [](HeadlessBackend& in) { in.Press(Key::Down); }, IDCANCEL},
+        {"Right from No wraps to Yes", [](HeadlessBackend& in) { in.Press(Key::Right).Press(Key::Right); }, IDOK},
+        {"Left from Yes wraps to No", [](HeadlessBackend& in) { in.Press(Key::Left); }, IDCANCEL},
+        {"Up from No", [](HeadlessBackend& in) { in.Press(Key::Tab).Press(Key::Up); }, IDOK},
+        {"About stays", [](HeadlessBackend& in) { in.Press(Key::BackTab).Press(Key::Left).Press(Key::Down); },
+         IDC_ABOUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiHarness u;
+        CAgreementDlg dlg;
+        c.script(u.h.Input());
+        u.h.Input().Then([&] { EXPECT_EQ(FocusId(), c.focus); }).Press(Key::Escape);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_TRUE(u.h.MessageBoxes().empty()) << "no About dialog, no answer";
+    }
+}
+
+// The thumb follows the pointer while the button is held: dragged to the bottom of the
+// track it shows the text's end, dragged half way back the middle; the focus stays.
+TEST(AgreementDlgTest, DraggingTheThumbScrollsTheText) {
+    UiHarness u;
+    CAgreementDlg dlg;
+    int atBottom = -1, halfWay = -1, lines = 0, rows = 0;
+    u.h.Input().Then([&] {
+        CRect r;
+        TextBox(dlg).GetWindowRect(r);
+        const CellRect cells = geometry::CellsOf(r);
+        const int x = cells.right - 1, top = cells.top, bottom = cells.bottom;
+        rows = bottom - top;
+        lines = TextBox(dlg).GetLineCount();
+        int thumb = -1;
+        for (int y = top + 1; y < bottom - 1 && thumb < 0; ++y) {
+            if (u.h.Screen().At(x, y).ch == U'█') thumb = y;
+        }
+        ASSERT_EQ(thumb, top + 1) << "the thumb starts at the top";
+        u.h.Input()
+            .Mouse(x, thumb, MouseButton::Left, MouseAction::Press)
+            .Mouse(x, top + rows / 2, MouseButton::Left, MouseAction::Move)
+            .Mouse(x, bottom - 2, MouseButton::Left, MouseAction::Move)
+            .Then([&] { atBottom = TextBox(dlg).GetFirstVisibleLine(); })
+            .Mouse(x, top + rows / 2, MouseButton::Left, MouseAction::Move)
+            .Mouse(x, top + rows / 2, MouseButton::Left, MouseAction::Release)
+            .Then([&] {
+                halfWay = TextBox(dlg).GetFirstVisibleLine();
+                EXPECT_EQ(FocusId(), IDOK);
+            })
+            .Press(Key::Escape);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(atBottom, lines - rows);
+    EXPECT_GT(halfWay, 0);
+    EXPECT_LT(halfWay, atBottom);
 }
 
 TEST(AgreementDlgTest, ClicksInTheTextNeitherFocusNorSelect) {

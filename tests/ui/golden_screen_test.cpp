@@ -1,99 +1,211 @@
-// Whole screens of the real dialogs at 80 x 24, compared exactly with reviewed
-// screenshots in tests/ui/golden/: the splash in colour and in monochrome, the
-// agreement dialog, and the About dialog over it. Each file holds the screen's rows,
-// then the picture cells of the dialog on top as quadrant samples (palette digits; see
-// platform/testing/screen_shot.h). The program's two pictures, the splash picture and
-// the About dialog's icon, are also kept as the dialogs draw them for each kind of
-// screen: quadrant blocks in colour, half blocks in colour (the Linux console's font),
-// and monochrome. After a deliberate change to the artwork or the layout, regenerate
-// with
+// Whole screens of the real dialogs and message boxes at 80 x 24, compared exactly with
+// reviewed screenshots in tests/ui/golden/: every one in 16 colours and in monochrome,
+// each file the screen's rows and then a letter per cell for how the terminal shows
+// it. The program's two pictures, the splash picture and the About dialog's icon, are
+// also kept as the dialogs draw them for each kind of screen: quadrant blocks in
+// colour, half blocks in colour (the Linux console's font), and monochrome. After a
+// deliberate change to the artwork or the layout, regenerate with
 //     QX_UPDATE_GOLDEN=1 build/tests/ui/ui_tests --gtest_filter='GoldenScreen*'
 // and review the diff of the .txt files, and the screens as pictures, before committing.
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/sockets/resolver.h"
+#include "platform/strings/format.h"
+#include "platform/terminal/color_map.h"
+#include "platform/testing/held_resolver.h"
 #include "platform/testing/screen_shot.h"
 #include "platform/windows/geometry.h"
 #include "platform/windows/image.h"
+#include "platform/windows/message_box.h"
 #include "res/resource_ids.h"
+#include "tests/ui/scripted_router.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/agreement_dlg.h"
+#include "ui/lookup_dlg.h"
+#include "ui/progress_dlg.h"
 #include "ui/splash_dlg.h"
+#include "ui/target_dlg.h"
 
 namespace qx {
 namespace {
 
 using namespace ui_testing;
 
-// The screen's rows, then the cells of block glyphs inside the window `w` (a picture or
-// an icon) as samples, cropped to where they are.
-std::string ShotWithPicture(const ScreenBuffer& s, CWnd& w) {
-    CRect r;
-    w.GetWindowRect(r);
-    const CellRect cells = geometry::CellsOf(r);
-    const int x0 = cells.left, x1 = cells.right, y0 = cells.top, y1 = cells.bottom;
-    int left = x1, top = y1, right = x0, bottom = y0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) {
-            if (!s.Contains(x, y) || !BlockQuadrants(s.At(x, y).ch)) continue;
-            left = std::min(left, x);
-            top = std::min(top, y);
-            right = std::max(right, x + 1);
-            bottom = std::max(bottom, y + 1);
-        }
+// A cell's look as the terminal shows it on a screen of `depth`: colours (none on a
+// monochrome screen) and attributes.
+std::string LookOf(const DrawStyle& d, ColorDepth depth) {
+    static const char* const kNames[] = {"black", "dark red", "dark green", "olive", "navy", "purple",
+                                         "teal", "silver", "grey", "red", "lime", "yellow",
+                                         "blue", "magenta", "cyan", "white"};
+    std::string look;
+    if (depth != ColorDepth::Mono) {
+        look = std::string(kNames[static_cast<int>(d.fg)]) + " on " + kNames[static_cast<int>(d.bg)];
     }
-    return ScreenRows(s) + "picture:\n" + (right > left ? PictureSamples(s, left, top, right, bottom) : "");
+    for (const auto& [on, name] : {std::pair{d.bold, "bold"}, {d.underline, "underline"}, {d.reverse, "reverse"}}) {
+        if (on) look += (look.empty() ? "" : ", ") + std::string(name);
+    }
+    return look.empty() ? "plain" : look;
 }
 
+// The screen's rows, then the same rows with one letter per cell for how the terminal
+// shows it, then what each letter stands for.
+std::string StyledShot(const ScreenBuffer& s, ColorDepth depth) {
+    static const std::string kKeys = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::vector<std::string> looks;
+    std::string styles;
+    for (int y = 0; y < s.Rows(); ++y) {
+        for (int x = 0; x < s.Columns(); ++x) {
+            const std::string look = LookOf(MapCellStyle(s.At(x, y), depth), depth);
+            auto at = std::find(looks.begin(), looks.end(), look);
+            if (at == looks.end()) at = looks.insert(looks.end(), look);
+            const auto i = static_cast<std::size_t>(at - looks.begin());
+            styles += i < kKeys.size() ? kKeys[i] : '?';
+        }
+        styles += '\n';
+    }
+    std::string legend;
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        legend += std::string(1, i < kKeys.size() ? kKeys[i] : '?') + " " + looks[i] + "\n";
+    }
+    return ScreenRows(s) + "looks:\n" + styles + legend;
+}
+
+using Shoot = std::function<void()>;  // records the screen as it is now
 struct GoldenCase {
-    const char* file;
-    ScreenCapabilities screen;
-    bool picture;  // the window on top shows a picture
-    // Runs the dialog; `shoot` is called with the window on top once it is drawn.
-    std::function<void(DialogHarness&, const std::function<void(CWnd&)>& shoot)> run;
+    const char* name;
+    // Runs a dialog or a message box and calls `shoot` once it is drawn.
+    std::function<void(DialogHarness&, const Shoot& shoot)> run;
 };
 
-void RunSplash(DialogHarness& h, const std::function<void(CWnd&)>& shoot) {
-    CSplashDlg dlg;
-    h.Input().Then([&] { shoot(dlg); }).Press(Key::Escape);
+template <typename Dialog>
+void RunDialog(DialogHarness& h, const Shoot& shoot) {
+    Dialog dlg;
+    h.Input().Then(shoot).Press(Key::Escape);
+    dlg.DoModal();
+}
+
+void RunAboutOverAgreement(DialogHarness& h, const Shoot& shoot) {
+    CAgreementDlg dlg;
+    h.Input().Alt('a').Then(shoot).Press(Key::Escape).Press(Key::Escape);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
-void RunAgreement(DialogHarness& h, const std::function<void(CWnd&)>& shoot) {
-    CAgreementDlg dlg;
-    h.Input().Then([&] { shoot(dlg); }).Press(Key::Escape);
+void RunTarget(DialogHarness& h, const Shoot& shoot) {
+    CTargetDlg dlg;
+    dlg.m_targetText = "QX210-NODE";
+    h.Input().Press(Key::Tab).Type("secret").Then(shoot).Press(Key::Escape);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
-void RunAboutOverAgreement(DialogHarness& h, const std::function<void(CWnd&)>& shoot) {
-    CAgreementDlg dlg;
-    h.Input().Alt('a').Then([&] {
-        CWnd* ok = CWnd::GetFocus();  // the About dialog's OK button
-        ASSERT_NE(ok, nullptr);
-        shoot(*ok->GetParent());
+void RunLookup(DialogHarness& h, const Shoot& shoot) {
+    HeldResolver resolver;
+    resolver.hold = true;
+    ScopedResolver scoped(resolver);
+    DownloadJob job = RouterJob();
+    CLookupDlg dlg;
+    dlg.m_pJob = &job;
+    h.Input().Then(shoot).Press(Key::Escape);
+    dlg.DoModal();
+    resolver.Release();
+    ASSERT_TRUE(WaitForLookups(std::chrono::seconds(10)));
+}
+
+// The progress dialog half way through the transfer (or, `atCommand`, while it asks
+// the router for download mode).
+void RunProgress(DialogHarness& h, const Shoot& shoot, bool atCommand) {
+    ScriptedNetwork net(h.Clock());
+    ScopedNetwork scopedNet(net);
+    DownloadJob job = RouterJob();
+    CProgressDlg dlg;
+    dlg.SetJob(&job);
+    PlayRouter(net, [&](const SentDatagram& sent) {
+        if (atCommand ? sent.to.port == 7 : BlockOf(sent.bytes) == kBlocks / 2) shoot();
     });
-    h.Input().Press(Key::Escape).Press(Key::Escape);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
+// A message box as the program shows it, its text formatted from the string table.
+std::function<void(DialogHarness&, const Shoot&)> Box(UINT id, UINT style, const char* arg1 = "10.0.0.5",
+                                                      const char* arg2 = nullptr) {
+    return [=](DialogHarness& h, const Shoot& shoot) {
+        CString text;
+        if (arg2) AfxFormatString2(text, id, arg1, arg2);
+        else AfxFormatString1(text, id, arg1);
+        h.Input().Then(shoot).Press(Key::Escape);
+        AfxMessageBox(text.GetString(), style);
+    };
+}
+
+void RunTallQuestion(DialogHarness& h, const Shoot& shoot) {
+    std::string version;
+    for (int i = 1; i <= 60; ++i) version += "1.0" + std::to_string(i % 10) + (i < 60 ? "\n" : "");
+    CString text;
+    AfxFormatString2(text, IDS_VERSION_NOT_NEWER, version.c_str(), "1.02");
+    h.Input().Then(shoot).Press(Key::Escape);
+    EXPECT_EQ(AfxMessageBox(text.GetString(), MB_ICONEXCLAMATION | MB_OKCANCEL), IDCANCEL);
+}
+
+void RunTooLong(DialogHarness& h, const Shoot& shoot) {
+    CTargetDlg dlg;
+    const std::string target(33, 't');
+    dlg.m_targetText = target.c_str();
+    h.Input().Press(Key::Enter).Then(shoot).Press(Key::Enter).Press(Key::Escape);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
-TEST(GoldenScreenTest, DialogsAt80x24) {
+// Every dialog and every message box of the program, each in 16 colours (NAME.txt)
+// and in monochrome (NAME-mono.txt).
+TEST(GoldenScreenTest, EveryDialogAndMessageBoxAt80x24) {
+    constexpr UINT kOk = MB_ICONEXCLAMATION | MB_OK;
+    constexpr UINT kOkCancel = MB_ICONEXCLAMATION | MB_OKCANCEL;
     const GoldenCase cases[] = {
-        {"splash.txt", {ColorDepth::Sixteen, true}, true, RunSplash},
-        {"splash-mono.txt", {ColorDepth::Mono, true}, true, RunSplash},
-        {"agreement.txt", {ColorDepth::Sixteen, true}, false, RunAgreement},
-        {"about.txt", {ColorDepth::Sixteen, true}, true, RunAboutOverAgreement},
+        {"splash", RunDialog<CSplashDlg>},
+        {"agreement", RunDialog<CAgreementDlg>},
+        {"about", RunAboutOverAgreement},
+        {"target", RunTarget},
+        {"lookup", RunLookup},
+        {"progress-command", [](DialogHarness& h, const Shoot& s) { RunProgress(h, s, true); }},
+        {"progress-transfer", [](DialogHarness& h, const Shoot& s) { RunProgress(h, s, false); }},
+        {"box-too-long", RunTooLong},
+        {"box-confirm", Box(IDS_CONFIRM_DOWNLOAD, kOkCancel)},
+        {"box-version-not-newer", Box(IDS_VERSION_NOT_NEWER, kOkCancel, "1.02", "1.02")},
+        {"box-version-not-newer-tall", RunTallQuestion},
+        {"box-cancelled", Box(IDS_DL_CANCELLED, kOk, "10.0.0.5", "59143")},
+        {"box-succeeded", Box(IDS_DL_SUCCEEDED, kOk, "10.0.0.5", "0")},
+        {"box-failed-70002", Box(IDS_DL_FAILED, kOk, "10.0.0.5", "70002")},
+        {"box-refused", Box(IDS_DL_REFUSED, kOk, "10.0.0.5", "59158")},
+        {"box-timeout", Box(IDS_DL_TIMEOUT, kOk, "10.0.0.5", "59159")},
+        {"box-address-unknown", Box(IDS_ADDRESS_UNKNOWN, kOk, "router.lan", "59160")},
+        {"box-lookup-cancelled", Box(IDS_LOOKUP_CANCELLED, kOk, "router.lan", "59161")},
+        {"box-not-target-model", Box(IDS_NOT_TARGET_MODEL, kOk, "10.0.0.5", "59162")},
+        {"box-in-download-mode", Box(IDS_IN_DOWNLOAD_MODE, kOk, "10.0.0.5", "59163")},
+        {"box-router-busy", Box(IDS_ROUTER_BUSY, kOk, "10.0.0.5", "59164")},
+        {"box-no-image", Box(IDS_NO_IMAGE, kOk, "10.0.0.5", "10000")},
+        {"box-check-connection", Box(IDS_CHECK_CONNECTION, kOk, "10.0.0.5", "10002")},
+    };
+    const std::pair<const char*, ScreenCapabilities> screens[] = {
+        {"", {ColorDepth::Sixteen, true, true}},
+        {"-mono", {ColorDepth::Mono, true, true}},
     };
     for (const GoldenCase& c : cases) {
-        SCOPED_TRACE(c.file);
-        DialogHarness h(80, 24);
-        ResourcesFor resources;
-        h.Input().SetCapabilities(c.screen);
-        std::string shot;
-        c.run(h, [&](CWnd& w) { shot = c.picture ? ShotWithPicture(h.Screen(), w) : ScreenRows(h.Screen()); });
-        ExpectGolden(std::string(QX_UI_GOLDEN_DIR) + "/" + c.file, shot);
+        for (const auto& [suffix, screen] : screens) {
+            const std::string file = std::string(c.name) + suffix + ".txt";
+            SCOPED_TRACE(file);
+            DialogHarness h(80, 24);
+            ResourcesFor resources;
+            AfxSetAppName("qx210-downloader");
+            h.Input().SetCapabilities(screen);
+            std::string shot;
+            c.run(h, [&] { shot = StyledShot(h.Screen(), screen.colors); });
+            ExpectGolden(std::string(QX_UI_GOLDEN_DIR) + "/" + file, shot);
+        }
     }
 }
 

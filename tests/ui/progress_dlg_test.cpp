@@ -11,6 +11,7 @@
 #include "platform/sockets/winsock.h"
 #include "platform/testing/scripted_network.h"
 #include "res/resource_ids.h"
+#include "tests/ui/scripted_router.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/progress_dlg.h"
 
@@ -19,32 +20,8 @@ namespace {
 
 using namespace ui_testing;
 
-constexpr std::uint32_t kRouterIp = 0xC0A80001;  // 192.168.0.1
-constexpr Endpoint kCommandPort{kRouterIp, 7};
-constexpr Endpoint kServerPort{kRouterIp, 69};
-constexpr Endpoint kReplyPort{kRouterIp, 4000};     // the command reply's source port
-constexpr Endpoint kTransferPort{kRouterIp, 3001};  // the server's transfer port
-constexpr std::uint64_t kImageSize = 783578;       // the embedded image
-constexpr int kBlocks = 1531;                       // 1,530 full blocks and one of 218 bytes
-
 const std::string kPreparing = "ﾀﾞｳﾝﾛｰﾄﾞの準備をしています...";
 const std::string kWriting = "\"router.lan\"のQX210-NODEへﾌｧｰﾑｳｪｱをﾀﾞｳﾝﾛｰﾄﾞしています。";
-
-Bytes Ack(int block) { return ToBytes({0, 4, (block >> 8) & 0xFF, block & 0xFF}); }
-
-int BlockOf(const Bytes& datagram) {
-    if (datagram.size() < 4 || std::to_integer<int>(datagram[1]) != 3) return -1;
-    return (std::to_integer<int>(datagram[2]) << 8) | std::to_integer<int>(datagram[3]);
-}
-
-DownloadJob RouterJob() {
-    DownloadJob job{};
-    std::strcpy(job.name, "router.lan");
-    std::strcpy(job.host, "router.lan");
-    std::strcpy(job.password, "secret");
-    job.address = htonl(kRouterIp);
-    return job;
-}
 
 // The status line as it shows on the screen (UTF-8), wrapped lines joined.
 std::string StatusText(CWnd& dlg) { return ItemText(dlg, IDC_STATUS); }
@@ -69,10 +46,12 @@ BarCells ReadBar(const ScreenBuffer& s, int row, int firstCol, int lastCol) {
     bar.highlightPx = bar.startPx;
     for (int x = firstCol; x <= lastCol; ++x) {
         const Cell& c = s.At(x, row);
+        if (c.bg == Color::Silver) continue;  // the frame's line at either end
         const int eighths = EighthsOf(c.ch);
         if (c.ch == U' ' && c.bg == kHighlight) bar.highlightPx = (x + 1) * kCellWidthPx;
         else if (eighths > 0 && c.fg == kHighlight) bar.highlightPx = x * kCellWidthPx + eighths;
         if (c.ch == U' ' && (c.bg == Color::White || c.bg == kHighlight)) bar.endPx = (x + 1) * kCellWidthPx;
+        else if (eighths > 0 && c.bg == Color::White) bar.endPx = (x + 1) * kCellWidthPx;  // highlight, then white
         else if (eighths > 0) bar.endPx = x * kCellWidthPx + eighths;
     }
     return bar;
@@ -84,20 +63,6 @@ CRect Interior(CProgressDlg& dlg) {
     dlg.m_progressBar.GetWindowRect(bar);
     bar.DeflateRect(1, 1);
     return bar;
-}
-
-// A router that answers the command with "OK" and firmware 1.01 (older: no
-// question) from kReplyPort, and acknowledges every transfer packet from
-// kTransferPort. `onSend` sees every datagram first.
-void PlayRouter(ScriptedNetwork& net, std::function<void(const SentDatagram&)> onSend = {},
-                std::function<bool(const SentDatagram&, ScriptedNetwork&)> instead = {}) {
-    net.SetResponder([onSend, instead](const SentDatagram& sent, ScriptedNetwork& n) {
-        if (onSend) onSend(sent);
-        if (instead && instead(sent, n)) return;
-        if (sent.to.port == 7) n.Deliver(ToBytes("OK\0" "1.01"), kReplyPort);
-        else if (sent.to.port == 69) n.Deliver(Ack(0), kTransferPort);
-        else n.Deliver(Ack(BlockOf(sent.bytes)), kTransferPort);
-    });
 }
 
 TEST(ProgressDlgTest, AWholeAttemptPaintsTheBarAfterEverySlice) {
@@ -163,14 +128,15 @@ TEST(ProgressDlgTest, AWholeAttemptPaintsTheBarAfterEverySlice) {
         const std::uint64_t sent = std::uint64_t{512} * static_cast<std::uint64_t>(block - 1);
         const int fill = static_cast<int>(ProgressFillWidth(interior.Width(), sent, kImageSize));
         EXPECT_EQ(bar.highlightPx, fill == 0 ? bar.startPx : interior.left + fill);
-        EXPECT_EQ(bar.endPx, interior.right);
+        // The frame's line closes the interior over the cell it ends in.
+        EXPECT_EQ(bar.endPx, interior.right / kCellWidthPx * kCellWidthPx);
     }
     EXPECT_EQ(shots[0].second.highlightPx, shots[0].second.startPx);
     // The last slice is painted too (wholly highlighted), and nothing after it.
     EXPECT_EQ(u.h.Input().Presents(), presentsAtLastBlock + 1);
     const BarCells last = ReadBar(u.h.Screen(), shots[0].second.row, (interior.left + 4) / kCellWidthPx,
                                   (interior.right - 1) / kCellWidthPx);
-    EXPECT_EQ(last.highlightPx, interior.right);
+    EXPECT_EQ(last.highlightPx, interior.right / kCellWidthPx * kCellWidthPx);
     // Successive shots grow: slices of 25,600 bytes are more than one pixel each.
     for (std::size_t i = 1; i < shots.size(); ++i) EXPECT_GT(shots[i].second.highlightPx, shots[i - 1].second.highlightPx);
 }

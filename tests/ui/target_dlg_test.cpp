@@ -100,6 +100,21 @@ TEST(TargetDlgTest, ALongerPresetTextIsRefusedWithFocusAndSelectionBack) {
     }
 }
 
+// Arrows move the caret in a box, and the focus among the buttons and the password box
+// after them: the password label opens their group.
+TEST(TargetDlgTest, ArrowKeysEditInABoxAndMoveAmongTheButtons) {
+    UiHarness u;
+    CTargetDlg dlg;
+    dlg.m_targetText = "QX210-NODE";
+    auto expectFocus = [&](int id) { return [&, id] { EXPECT_EQ(FocusId(), id); }; };
+    u.h.Input().Press(Key::Right).Press(Key::Down).Then(expectFocus(IDC_TARGET));
+    u.h.Input().Press(Key::Tab).Press(Key::Tab).Then(expectFocus(IDOK));
+    u.h.Input().Press(Key::Right).Then(expectFocus(IDCANCEL));
+    u.h.Input().Press(Key::Right).Then(expectFocus(IDC_PASSWORD));
+    u.h.Input().Press(Key::Left).Then(expectFocus(IDC_PASSWORD)).Press(Key::Escape);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 TEST(TargetDlgTest, DownloadAndCancelEndTheDialog) {
     struct Case {
         const char* name;

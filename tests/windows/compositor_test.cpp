@@ -1,7 +1,9 @@
 // The compositor on the window manager's tree without a backend: frames, captions and
 // controls in, cells out; only what is invalid is painted again; dialogs above clip
-// the ones below; a screen too small for the active dialog gets its hint.
+// the ones below and shadows fall on them; a screen too small for the active dialog
+// gets its hint.
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -78,16 +80,56 @@ TEST_F(CompositorTest, DrawsTheTreeAndRepaintsOnlyWhatIsInvalid) {
     EXPECT_EQ(s.At(1, 2).ch, U'│');
 }
 
+// The hint wraps to the screen's width over the last rows, so it reads whole however
+// small the screen is; it goes once the dialog fits.
 TEST_F(CompositorTest, AScreenTooSmallForTheActiveDialogShowsAHint) {
-    screen_.Resize(16, 5);
     Window& box = *CreateDialogWindow(Box("Box", 0, 0), nullptr);
     Show(box, true);
-    screen_.Compose(registry_);
-    EXPECT_EQ(screen_.Buffer().RowText(4), " The terminal is");
-    EXPECT_EQ(screen_.Buffer().At(0, 4).bg, Color::Yellow);
+    for (const auto& [columns, rows] : {std::pair{16, 5}, std::pair{40, 3}, std::pair{19, 7}}) {
+        screen_.Resize(columns, rows);
+        screen_.Compose(registry_);
+        std::string words;
+        int hintRows = 0;
+        for (int y = 0; y < rows; ++y) {
+            if (screen_.Buffer().At(0, y).bg != Color::Yellow) continue;
+            ++hintRows;
+            std::string row = screen_.Buffer().RowText(y);
+            row.erase(row.find_last_not_of(' ') + 1);
+            words += (words.empty() ? "" : " ") + row.substr(row.find_first_not_of(' '));
+        }
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        EXPECT_EQ(words, "The terminal is too small for this window: enlarge it.");
+        EXPECT_EQ(screen_.Buffer().At(columns - 1, rows - 1).bg, Color::Yellow) << "on the last rows";
+        EXPECT_LE(hintRows, rows);
+    }
     screen_.Resize(30, 10);
     screen_.Compose(registry_);
-    EXPECT_EQ(screen_.Buffer().RowText(9), std::string(30, ' '));
+    EXPECT_NE(screen_.Buffer().At(0, 9).bg, Color::Yellow);
+}
+
+// Every dialog casts a shadow right and below on what lies under it, not on the dialogs
+// above it; the caption keeps a blank column before the close box.
+TEST_F(CompositorTest, DialogsCastShadowsAndCaptionsLeaveRoomForTheCloseBox) {
+    screen_.Resize(40, 12);
+    Window& below = *CreateDialogWindow(Box("A caption far too long", 4, 8), nullptr);  // cells 1..20 x 1..6
+    Window& above = *CreateDialogWindow(Box("Above", 40, 32), nullptr);                 // cells 10..29 x 4..9
+    Show(below, true);
+    Show(above, true);
+    screen_.Compose(registry_);
+    const ScreenBuffer& s = screen_.Buffer();
+    EXPECT_EQ(Row(s, 1, 1, 21), " A caption far  [X] ");
+    auto shaded = [&](int x, int y) { return s.At(x, y).bg == Color::Black && s.At(x, y).fg == Color::Grey; };
+    // "Above": two columns on its right from its second row, a row below from its third column.
+    EXPECT_FALSE(shaded(30, 4));
+    EXPECT_TRUE(shaded(30, 5));
+    EXPECT_TRUE(shaded(31, 10));
+    EXPECT_FALSE(shaded(11, 10));
+    EXPECT_TRUE(shaded(12, 10));
+    EXPECT_FALSE(shaded(32, 6));
+    // "Below" shades the desktop, but not "Above" over it.
+    EXPECT_TRUE(shaded(21, 2));
+    EXPECT_FALSE(shaded(21, 5)) << "inside the dialog above";
+    EXPECT_EQ(s.At(0, 0).bg, Color::Teal) << "the desktop";
 }
 
 }  // namespace

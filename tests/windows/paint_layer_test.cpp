@@ -135,7 +135,10 @@ private:
         std::string row;
         for (int x = barLeft; x < barRight; ++x) {
             const Cell& c = screen.At(x, barRow);
-            row += c.bg == Color::Navy ? '#' : c.ch == U' ' && c.bg == Color::White ? '.' : c.ch > 0x2588 && c.ch < 0x2590 ? '>' : '?';
+            if ((c.ch == U'▕' || c.ch == U'▏') && c.bg == Color::Silver) row += '|';  // the frame's lines
+            else if (c.bg == Color::Navy) row += '#';
+            else if (c.ch == U' ' && c.bg == Color::White) row += '.';
+            else row += c.ch > 0x2588 && c.ch < 0x2590 ? '>' : '?';
         }
         rows.push_back(row);
         if (sent_ < 4) PostMessage(WM_SLICE);
@@ -178,10 +181,11 @@ TEST(PaintTest, BarRepaintedBetweenPostedSlicesGrowsWithOrWithoutErasing) {
         EXPECT_EQ(dlg.DoModal(), IDOK);
         ASSERT_EQ(dlg.rows.size(), 4u);
         // Interior: pixels 27 to 371 of the window, so its first cell starts at pixel 24
-        // and its last one is three eighths white; a quarter ends one pixel into a cell.
-        EXPECT_EQ(dlg.rows[0], std::string(11, '#') + ">" + std::string(31, '.') + ">");
-        EXPECT_EQ(dlg.rows[1], std::string(21, '#') + ">" + std::string(21, '.') + ">");
-        EXPECT_EQ(dlg.rows[3], std::string(43, '#') + ">");
+        // and its last one would be three eighths white: the frame's lines close both
+        // ends instead. A quarter ends one pixel into a cell.
+        EXPECT_EQ(dlg.rows[0], "|" + std::string(10, '#') + ">" + std::string(31, '.') + "|");
+        EXPECT_EQ(dlg.rows[1], "|" + std::string(20, '#') + ">" + std::string(21, '.') + "|");
+        EXPECT_EQ(dlg.rows[3], "|" + std::string(42, '#') + "|");
         EXPECT_TRUE(h.Input().ScriptDone());
     }
 }
@@ -449,20 +453,67 @@ TEST(PaintTest, WideCharacterThatDoesNotFitIsNotCutInHalf) {
     EXPECT_NE(rows.find("語テ"), std::string::npos) << rows;
 }
 
-TEST(PaintTest, ButtonLabelWiderThanItsBracketsIsShownWhole) {
-    DialogHarness h;
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_VISIBLE | DS_MODALFRAME;
-    t.cx = 140;
-    t.cy = 40;
-    t.items = {Item(ControlClass::Button, 1004, Sjis("QX210-NODEﾀﾞｳﾝﾛｰﾀﾞについて(&A)"), WS_TABSTOP, 7, 8, 115, 14),
-               Item(ControlClass::Button, IDOK, "OK", WS_TABSTOP, 7, 24, 50, 14)};
-    std::string text;
-    h.Input().Then([&] { text = h.ScreenText(); }).Press(Key::Escape);
-    CDialog dlg(t);
-    dlg.DoModal();
-    EXPECT_NE(text.find("QX210-NODEﾀﾞｳﾝﾛｰﾀﾞについて(A)"), std::string::npos) << text;
-    EXPECT_NE(text.find("[    OK    ]"), std::string::npos) << text;
+// Push buttons are raised faces with a shadow, whatever their labels' widths; the focus,
+// the default button and the mnemonic stay marked on every kind of screen.
+TEST(PaintTest, ButtonsAreRaisedFacesWithFocusDefaultAndMnemonicMarked) {
+    struct Case {
+        const char* name;
+        ScreenCapabilities screen;
+        std::uint8_t focusedAttr;   // on the focused face, besides bold
+        Color mnemonicFg;           // of "A" on the wide button's focused face
+        std::uint8_t mnemonicAttr;  // besides the face's
+    };
+    const Case cases[] = {
+        {"16 colours", {ColorDepth::Sixteen, true, true}, 0, Color::Black, kAttrUnderline},
+        {"8 colours, no underline", {ColorDepth::Eight, false, false}, 0, Color::DarkRed, 0},
+        {"monochrome", {ColorDepth::Mono, true, true}, kAttrReverse, Color::Black, kAttrUnderline},
+        {"monochrome, no underline", {ColorDepth::Mono, true, false}, kAttrReverse, Color::Black, kAttrBold},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogHarness h;
+        h.Input().SetCapabilities(c.screen);
+        DialogTemplate t;
+        t.style = WS_POPUP | WS_VISIBLE | DS_MODALFRAME;
+        t.cx = 140;
+        t.cy = 40;
+        // The wide button's label is as wide as the button: cells 3..31 of row 2.
+        t.items = {Item(ControlClass::Button, IDOK, "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 7, 24, 50, 14),
+                   Item(ControlClass::Button, 1004, Sjis("QX210-NODEﾀﾞｳﾝﾛｰﾀﾞについて(&A)"), WS_TABSTOP, 7, 8, 115, 14)};
+        std::string text;
+        ScreenBuffer okFocused, aboutFocused;
+        h.Input().Then([&] { okFocused = h.Screen(); }).Press(Key::Tab).Then([&] {
+            aboutFocused = h.Screen();
+            text = h.ScreenText();
+        });
+        h.Input().Press(Key::Escape);
+        CDialog dlg(t);
+        dlg.DoModal();
+        // The wide label whole, its face over the shadow's column, the shadow below.
+        EXPECT_NE(text.find("QX210-NODEﾀﾞｳﾝﾛｰﾀﾞについて(A)"), std::string::npos) << text;
+        // OK (cells 3..14 of row 4, its face 3..13, the shadow at 14 and on row 5): focused
+        // and default.
+        const Cell& okFace = okFocused.At(3, 4);
+        EXPECT_EQ(okFace.ch, U'►');
+        EXPECT_EQ(okFace.bg, Color::Teal);
+        EXPECT_EQ(okFocused.At(13, 4).ch, U'◄');
+        EXPECT_EQ(okFocused.At(7, 4).ch, U'O');
+        EXPECT_EQ(okFocused.At(7, 4).fg, Color::White) << "the default button's label";
+        EXPECT_EQ(okFocused.At(7, 4).attr, kAttrBold | c.focusedAttr);
+        EXPECT_EQ(okFocused.At(14, 4).ch, U'▄');
+        EXPECT_EQ(okFocused.At(14, 5).ch, U'▀');
+        EXPECT_EQ(okFocused.At(3, 5).ch, U' ') << "the shadow starts a column in";
+        // Focus on the wide button: OK keeps its default label, loses the focus marks.
+        EXPECT_EQ(aboutFocused.At(3, 4).ch, U' ');
+        EXPECT_EQ(aboutFocused.At(3, 4).bg, Color::DarkGreen);
+        EXPECT_EQ(aboutFocused.At(7, 4).attr, kAttrBold);
+        const Cell& a = aboutFocused.At(30, 2);  // "A" of "(A)"
+        EXPECT_EQ(a.ch, U'A');
+        EXPECT_EQ(a.bg, Color::Teal);
+        EXPECT_EQ(a.fg, c.mnemonicFg);
+        EXPECT_EQ(a.attr, c.focusedAttr | c.mnemonicAttr);
+        EXPECT_EQ(aboutFocused.At(31, 3).ch, U'▀');
+    }
 }
 
 TEST(PaintTest, SmallTerminalShowsAHintAndResizingRecentres) {
@@ -477,8 +528,8 @@ TEST(PaintTest, SmallTerminalShowsAHintAndResizingRecentres) {
     });
     h.Input().ResizeTo(60, 20).Then([&] { dlg.GetWindowRect(&smallRect); }).Press(Key::Escape);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_EQ(lastRow.rfind(" The terminal is too small", 0), 0u) << lastRow;
-    EXPECT_EQ(lastRow.find("small", 30), std::string::npos) << "the hint stays after the resize";
+    EXPECT_EQ(lastRow.rfind(" window: enlarge it.", 0), 0u) << lastRow;
+    EXPECT_EQ(lastRow.find("enlarge", 30), std::string::npos) << "the hint stays after the resize";
     EXPECT_EQ(bigRect.left, 200);
     EXPECT_EQ(smallRect.left, 40);
     EXPECT_EQ(smallRect.top, 48);
@@ -534,6 +585,58 @@ TEST(MessageBoxTest, ShowsCaptionSignWrappedTextAndButtons) {
     EXPECT_EQ(sign.fg, Color::Black);
     for (int y = 0; y < h.Screen().Rows(); ++y) {
         EXPECT_LE(h.Screen().RowText(y).size(), 60u * 3) << "row " << y;
+    }
+}
+
+// A box wraps its text for the screen it is on, anew after every resize: opened on a
+// narrow screen it widens when the screen grows, and narrows again.
+TEST(MessageBoxTest, WrapsAnewWhenTheScreenChangesSize) {
+    DialogHarness h(40, 12);
+    const std::string text = Sjis("ﾀﾞｳﾝﾛｰﾄﾞは正常に終了しました。本ｱﾌﾟﾘｹｰｼｮﾝを終了したあと、必ずQX210-NODEの電源を入れ直してください。");
+    std::vector<int> textRows;  // rows that hold some of the text, after each size
+    auto count = [&] {
+        int rows = 0;
+        for (int y = 0; y < h.Screen().Rows(); ++y) {
+            const std::string row = h.Screen().RowText(y);
+            if (row.find("ﾀﾞｳﾝﾛｰﾄﾞ") != std::string::npos || row.find("ください") != std::string::npos ||
+                row.find("電源") != std::string::npos || row.find("終了") != std::string::npos) {
+                ++rows;
+            }
+        }
+        textRows.push_back(rows);
+    };
+    h.Input().Then(count).ResizeTo(100, 30).Then(count).ResizeTo(40, 12).Then(count).Press(Key::Enter);
+    EXPECT_EQ(AfxMessageBox(text.c_str(), 48), IDOK);
+    ASSERT_EQ(textRows.size(), 3u);
+    EXPECT_GE(textRows[0], 4);
+    EXPECT_EQ(textRows[1], 2) << "60 columns wide on the large screen";
+    EXPECT_EQ(textRows[2], textRows[0]);
+}
+
+// A text taller than the screen scrolls in a view beside a scroll bar; the box, its
+// shadow and its buttons stay on the screen and the buttons keep their keys.
+TEST(MessageBoxTest, ATextTallerThanTheScreenScrollsAndTheButtonsStay) {
+    std::string text = Sjis("これからﾀﾞｳﾝﾛｰﾄﾞするﾌｧｰﾑｳｪｱは、古いﾊﾞｰｼﾞｮﾝです。\n現在のﾌｧｰﾑｳｪｱのﾊﾞｰｼﾞｮﾝ：");
+    for (int i = 1; i <= 60; ++i) text += "line " + std::to_string(i) + "\n";
+    text += Sjis("ﾀﾞｳﾝﾛｰﾄﾞするﾌｧｰﾑｳｪｱのﾊﾞｰｼﾞｮﾝ：1.02");
+    for (const auto& [columns, rows] : {std::pair{80, 24}, std::pair{40, 12}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        DialogHarness h(columns, rows);
+        std::string first, scrolled;
+        h.Input().Then([&] { first = h.ScreenText(); });
+        // Tab past Cancel into the text; Page Down shows what follows.
+        h.Input().Press(Key::Tab).Press(Key::Tab).Press(Key::PageDown).Press(Key::PageDown).Press(Key::PageDown);
+        h.Input().Press(Key::PageDown).Press(Key::PageDown).Press(Key::PageDown).Then([&] { scrolled = h.ScreenText(); });
+        h.Input().Press(Key::BackTab).Press(Key::Enter);  // Cancel
+        EXPECT_EQ(AfxMessageBox(text.c_str(), 49), IDCANCEL);
+        EXPECT_NE(first.find("OK"), std::string::npos) << first;
+        EXPECT_NE(first.find("キャンセル"), std::string::npos) << first;
+        EXPECT_NE(first.find("これから"), std::string::npos) << first;
+        EXPECT_EQ(first.find("line 60"), std::string::npos) << first;
+        EXPECT_EQ(first.find("small"), std::string::npos) << "the box fits: " << first;
+        EXPECT_NE(first.find("▼"), std::string::npos) << "a scroll bar";
+        EXPECT_NE(scrolled.find("1.02"), std::string::npos) << scrolled;
+        EXPECT_NE(scrolled.find("キャンセル"), std::string::npos) << scrolled;
     }
 }
 
