@@ -38,12 +38,13 @@ Options:
 
 Keys in the dialogs:
   Tab, Shift+Tab     next, previous field or button
+  arrow keys         next, previous button of a group (Yes and No)
   Enter              the focused or default button
   Esc                cancel, No or stop
   Space              the focused button
   Alt+letter         the field or button with that underlined letter
-  PgUp, PgDn, arrows scroll the terms of use
-  mouse              click fields and buttons
+  PgUp, PgDn         scroll the terms of use
+  mouse              click fields and buttons, drag the scroll bar
 
 Exit status:
 )";
