@@ -203,7 +203,9 @@ TEST(GoldenScreenTest, EveryDialogAndMessageBoxAt80x24) {
             AfxSetAppName("qx210-downloader");
             h.Input().SetCapabilities(screen);
             std::string shot;
-            c.run(h, [&] { shot = StyledShot(h.Screen(), screen.colors); });
+            // A copy: clang 14 lets no lambda name a structured binding.
+            const ColorDepth colors = screen.colors;
+            c.run(h, [&] { shot = StyledShot(h.Screen(), colors); });
             ExpectGolden(std::string(QX_UI_GOLDEN_DIR) + "/" + file, shot);
         }
     }
