@@ -90,16 +90,22 @@ Key NamedKey(TermKey key) {
 
 namespace {
 
+// The button a report's low two bits name; 3 names none (an X10 release).
+std::optional<MouseButton> ReportedButton(int code) {
+    switch (code & 3) {
+        case 0: return MouseButton::Left;
+        case 1: return MouseButton::Middle;
+        case 2: return MouseButton::Right;
+        default: return std::nullopt;
+    }
+}
+
 // A motion report (bit 32): a drag when a button is held (button-event tracking
 // reports no other motion); moves without a button and wheel bits are dropped.
 std::optional<TermMouse> Drag(TermMouse mouse, int code) {
-    if (code & 64) return std::nullopt;
-    switch (code & 3) {
-        case 0: mouse.button = MouseButton::Left; break;
-        case 1: mouse.button = MouseButton::Middle; break;
-        case 2: mouse.button = MouseButton::Right; break;
-        default: return std::nullopt;
-    }
+    const std::optional<MouseButton> button = ReportedButton(code);
+    if ((code & 64) || !button) return std::nullopt;
+    mouse.button = *button;
     mouse.motion = true;
     return mouse;
 }
@@ -122,12 +128,9 @@ std::optional<TermMouse> DecodeX10(const std::u32string& bytes, MouseButton last
         mouse.button = (code & 3) == 0 ? MouseButton::WheelUp : MouseButton::WheelDown;
         return mouse;
     }
-    switch (code & 3) {
-        case 0: mouse.button = MouseButton::Left; break;
-        case 1: mouse.button = MouseButton::Middle; break;
-        case 2: mouse.button = MouseButton::Right; break;
-        default: mouse.button = last_button; mouse.release = true; break;
-    }
+    const std::optional<MouseButton> button = ReportedButton(code);
+    mouse.button = button.value_or(last_button);
+    mouse.release = !button;
     return mouse;
 }
 
@@ -145,12 +148,9 @@ std::optional<TermMouse> DecodeSgr(const CsiParams& p, char32_t final_byte) {
         mouse.button = (code & 3) == 0 ? MouseButton::WheelUp : MouseButton::WheelDown;
         return mouse;
     }
-    switch (code & 3) {
-        case 0: mouse.button = MouseButton::Left; break;
-        case 1: mouse.button = MouseButton::Middle; break;
-        case 2: mouse.button = MouseButton::Right; break;
-        default: return std::nullopt;
-    }
+    const std::optional<MouseButton> button = ReportedButton(code);
+    if (!button) return std::nullopt;
+    mouse.button = *button;
     return mouse;
 }
 
