@@ -110,14 +110,13 @@ void Compositor::DrawShadows(const WindowRegistry& registry) {
         if (!z[i]->Visible()) continue;
         const CellRect o = OuterCells(*z[i]);
         if (o.Empty()) continue;
-        auto underAbove = [&](int x, int y) {
-            for (std::size_t j = i + 1; j < z.size(); ++j) {
-                if (z[j]->Visible() && OuterCells(*z[j]).Contains(x, y)) return true;
-            }
-            return false;
-        };
+        std::vector<CellRect> above;
+        for (std::size_t j = i + 1; j < z.size(); ++j) {
+            if (z[j]->Visible()) above.push_back(OuterCells(*z[j]));
+        }
         auto cast = [&](int x, int y) {
-            if (screen_.Contains(x, y) && !underAbove(x, y)) Shade(screen_, x, y, caps);
+            const bool covered = std::any_of(above.begin(), above.end(), [&](const CellRect& r) { return r.Contains(x, y); });
+            if (screen_.Contains(x, y) && !covered) Shade(screen_, x, y, caps);
         };
         for (int y = o.top + 1; y <= o.bottom; ++y) {
             cast(o.right, y);

@@ -45,10 +45,9 @@ constexpr int kTextViewId = 0xFFF0;
 struct BoxLayout {
     int width = 0;   // client area, cells
     int height = 0;
-    int textColumns = 0;
-    int textRows = 0;
     bool scrolls = false;  // more lines than rows
-    int buttonsLeft = 0;
+    // Where each control goes, in cells of the client area.
+    CellRect label, view, ok, cancel;
 };
 
 // Laid out for the screen it is shown on: wrapped at the columns the screen leaves,
@@ -57,24 +56,38 @@ struct BoxLayout {
 BoxLayout LayoutFor(const std::string& text, bool hasCancel, int screenColumns, int screenRows) {
     BoxLayout l;
     const int wrapAt = MessageBoxTextColumns(screenColumns);
-    std::vector<TextLine> lines = WrapText(text, wrapAt);
+    const std::vector<TextLine> lines = WrapText(text, wrapAt);
     const int fixedRows = 2 + 1 + 1 + kButtonRows + 1;  // frame, margin, gap, buttons, shadow
     const int roomRows = std::max(1, screenRows - fixedRows);
     l.scrolls = static_cast<int>(lines.size()) > roomRows;
-    if (l.scrolls) lines = WrapText(text, wrapAt - 1);  // beside the scroll bar
-    l.textColumns = 1;
-    for (const TextLine& line : lines) {
-        const std::string_view shown = std::string_view(text).substr(line.begin, line.end - line.begin);
-        l.textColumns = std::max(l.textColumns, TextWidth(shown));
+    int textColumns = wrapAt;  // a view that scrolls takes every column, its bar beside them
+    if (!l.scrolls) {
+        textColumns = 1;
+        for (const TextLine& line : lines) {
+            const std::string_view shown = std::string_view(text).substr(line.begin, line.end - line.begin);
+            textColumns = std::max(textColumns, TextWidth(shown));
+        }
     }
-    if (l.scrolls) l.textColumns = wrapAt;
-    l.textRows = std::min(std::max(static_cast<int>(lines.size()), 1), roomRows);
+    const int textRows = std::min(std::max(static_cast<int>(lines.size()), 1), roomRows);
     const int buttons = hasCancel ? 2 : 1;
     const int buttonsWidth = buttons * kButtonColumns + (buttons - 1) * 2;
-    l.width = std::max(kTextLeft + l.textColumns + 2, buttonsWidth + 4);
-    l.height = 1 + l.textRows + 1 + kButtonRows;
-    l.buttonsLeft = (l.width - buttonsWidth) / 2;
+    l.width = std::max(kTextLeft + textColumns + 2, buttonsWidth + 4);
+    l.height = 1 + textRows + 1 + kButtonRows;
+    l.label = {kTextLeft, 1, kTextLeft + textColumns, 1 + textRows};
+    l.view = {kTextLeft, 1, kTextLeft + textColumns + 1, 1 + textRows};
+    const int buttonsLeft = (l.width - buttonsWidth) / 2;
+    const int buttonsTop = l.height - kButtonRows;
+    l.ok = {buttonsLeft, buttonsTop, buttonsLeft + kButtonColumns, l.height};
+    l.cancel = {l.ok.right + 2, buttonsTop, l.ok.right + 2 + kButtonColumns, l.height};
     return l;
+}
+
+// A control's place in a template, in dialog units.
+void Place(DialogItemTemplate& item, const CellRect& r) {
+    item.x = Dx(r.left);
+    item.y = Dy(r.top);
+    item.cx = Dx(r.Width());
+    item.cy = Dy(r.Height());
 }
 
 BoxLayout LayoutForScreen(const std::string& text, bool hasCancel) {
@@ -120,17 +133,15 @@ private:
     // it again afterwards).
     LRESULT OnDisplayChange(WPARAM, LPARAM) {
         const BoxLayout l = LayoutForScreen(text_, hasCancel_);
-        SetWindowPos(nullptr, 0, 0, (l.width + 2) * kCellWidthPx, (l.height + 2) * kCellHeightPx,
-                     SWP_NOMOVE | SWP_NOZORDER);
-        auto place = [&](int id, int x, int y, int columns, int rows) {
-            if (CWnd* c = GetDlgItem(id)) {
-                c->MoveWindow(x * kCellWidthPx, y * kCellHeightPx, columns * kCellWidthPx, rows * kCellHeightPx);
-            }
-        };
-        place(IDC_STATIC, kTextLeft, 1, l.textColumns, l.textRows);
-        place(kTextViewId, kTextLeft, 1, l.textColumns + 1, l.textRows);
-        place(IDOK, l.buttonsLeft, l.height - kButtonRows, kButtonColumns, kButtonRows);
-        place(IDCANCEL, l.buttonsLeft + kButtonColumns + 2, l.height - kButtonRows, kButtonColumns, kButtonRows);
+        RECT window = geometry::PixelsOf({0, 0, l.width, l.height});
+        CalcWindowRect(&window);
+        SetWindowPos(nullptr, 0, 0, window.right - window.left, window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER);
+        const std::pair<int, CellRect> places[] = {
+            {IDC_STATIC, l.label}, {kTextViewId, l.view}, {IDOK, l.ok}, {IDCANCEL, l.cancel}};
+        for (const auto& [id, cells] : places) {
+            const RECT px = geometry::PixelsOf(cells);
+            if (CWnd* c = GetDlgItem(id)) c->MoveWindow(&px);
+        }
         CWnd* view = GetDlgItem(kTextViewId);
         if (!l.scrolls && view && GetFocus() == view) GotoDlgCtrl(GetDlgItem(IDOK));
         if (CWnd* label = GetDlgItem(IDC_STATIC)) label->ShowWindow(l.scrolls ? SW_HIDE : SW_SHOW);
@@ -154,28 +165,21 @@ DialogTemplate BuildTemplate(const std::string& text, bool hasCancel) {
     label.id = IDC_STATIC;
     label.text = text;
     label.style = WS_CHILD | (l.scrolls ? 0 : WS_VISIBLE) | SS_LEFT | SS_NOPREFIX;
-    label.x = Dx(kTextLeft);
-    label.y = Dy(1);
-    label.cx = Dx(l.textColumns);
-    label.cy = Dy(l.textRows);
+    Place(label, l.label);
     t.items.push_back(label);
-    const int y = l.height - kButtonRows;
     DialogItemTemplate ok;
     ok.controlClass = ControlClass::Button;
     ok.id = IDOK;
     ok.text = kOk;
     ok.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-    ok.x = Dx(l.buttonsLeft);
-    ok.y = Dy(y);
-    ok.cx = Dx(kButtonColumns);
-    ok.cy = Dy(kButtonRows);
+    Place(ok, l.ok);
     t.items.push_back(ok);
     if (hasCancel) {
         DialogItemTemplate cancel = ok;
         cancel.id = IDCANCEL;
         cancel.text = kCancel;
         cancel.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-        cancel.x = Dx(l.buttonsLeft + kButtonColumns + 2);
+        Place(cancel, l.cancel);
         t.items.push_back(cancel);
     }
     // After the buttons, so OK keeps the focus and Tab reaches the view last.
@@ -183,10 +187,7 @@ DialogTemplate BuildTemplate(const std::string& text, bool hasCancel) {
     view.controlClass = ControlClass::Edit;
     view.id = kTextViewId;
     view.style = WS_CHILD | (l.scrolls ? WS_VISIBLE : 0) | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY;
-    view.x = Dx(kTextLeft);
-    view.y = Dy(1);
-    view.cx = Dx(l.textColumns + 1);
-    view.cy = Dy(l.textRows);
+    Place(view, l.view);
     t.items.push_back(view);
     return t;
 }

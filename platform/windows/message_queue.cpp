@@ -12,11 +12,6 @@ void MessageQueue::Close(HWND hwnd) {
     open_.erase(hwnd);
 }
 
-bool MessageQueue::IsOpen(HWND hwnd) const {
-    std::lock_guard lock(mutex_);
-    return open_.count(hwnd) != 0;
-}
-
 bool MessageQueue::Post(PostedMessage message) {
     {
         std::lock_guard lock(mutex_);

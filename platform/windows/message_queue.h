@@ -34,7 +34,6 @@ public:
     // Windows that may receive messages from now on, and no longer.
     void Open(HWND hwnd);
     void Close(HWND hwnd);
-    bool IsOpen(HWND hwnd) const;
 
     // False when the window is not open; the message (and its prelude) is then dropped.
     bool Post(PostedMessage message);

@@ -125,9 +125,8 @@ void WindowManager::HandleKey(const KeyEvent& k) {
 }
 
 void WindowManager::OnResize() {
-    SyncScreenSize();
-    const LPARAM size = MAKELPARAM(static_cast<WORD>(compositor_.Buffer().Columns() * kCellWidthPx),
-                                   static_cast<WORD>(compositor_.Buffer().Rows() * kCellHeightPx));
+    const RECT work = WorkAreaPx();
+    const LPARAM size = MAKELPARAM(static_cast<WORD>(work.right), static_cast<WORD>(work.bottom));
     // By handle: a dialog may change the tree while it handles the change.
     std::vector<HWND> dialogs;
     for (Window* d : registry_.ZOrder()) dialogs.push_back(d->Handle());
