@@ -69,9 +69,8 @@ BOOL CDownloaderApp::InitInstance() {
     CString message;
     for (;;) {
         if (!AfxSocketInit()) {
-            const CodeText code(DL_E_SOCKET_INIT);  // shown, never stored in the job
-            AfxFormatString2(message, IDS_DL_FAILED, m_job.name, code.text);
-            AfxMessageBox(message, kStyleMessage);
+            // Shown, never stored in the job.
+            AfxMessageBox(OutcomeMessage(DL_E_SOCKET_INIT, m_job.name), kStyleMessage);
             m_exitStatus = ExitStatus::DownloadFailed;
             return FALSE;
         }

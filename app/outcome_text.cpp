@@ -25,17 +25,19 @@ bool HasOwnText(std::int32_t result) {
     }
 }
 
-}  // namespace
-
+// The string id of the outcome message for `result`.
 UINT OutcomeTextId(std::int32_t result) {
     if (result == DL_OK) return IDS_DL_SUCCEEDED;
     return HasOwnText(result) ? static_cast<UINT>(result) : IDS_DL_FAILED;
 }
 
-CodeText::CodeText(std::int32_t code) {
-    std::memset(text, 0, sizeof text);
-    std::snprintf(text, sizeof text, "%d", code);
-}
+// The code text: the code printed with "%d" into a 260-byte buffer filled with zeros.
+struct CodeText {
+    char text[260] = {};
+    explicit CodeText(std::int32_t code) { std::snprintf(text, sizeof text, "%d", code); }
+};
+
+}  // namespace
 
 CString OutcomeMessage(std::int32_t result, const char* name) {
     CString message;

@@ -11,15 +11,6 @@
 
 namespace qx {
 
-// The string id of the outcome message for `result`.
-UINT OutcomeTextId(std::int32_t result);
-
-// The code text: the code printed with "%d" into a 260-byte buffer filled with zeros.
-struct CodeText {
-    char text[260];
-    explicit CodeText(std::int32_t code);
-};
-
 // The outcome message for `result`, formatted with `name` and the code text.
 CString OutcomeMessage(std::int32_t result, const char* name);
 

@@ -171,11 +171,8 @@ int UnattendedRun::Run() {
 int UnattendedRun::Attempt() {
     WSADATA wsa{};
     if (WSAStartup(MAKEWORD(1, 1), &wsa) != 0) {
-        const CodeText code(DL_E_SOCKET_INIT);
-        CString message;
-        AfxFormatString2(message, IDS_DL_FAILED, job_.name, code.text);
         report_.result = DL_E_SOCKET_INIT;
-        return EndWithText(ExitStatus::DownloadFailed, "failed", message);
+        return EndWithText(ExitStatus::DownloadFailed, "failed", OutcomeMessage(DL_E_SOCKET_INIT, job_.name));
     }
 
     job_.address = inet_addr(job_.host);
