@@ -67,12 +67,13 @@ PasswordOutcome CheckPasswordText(std::string_view utf8) {
 PasswordOutcome ReadPasswordFile(const std::string& path) {
     const bool fromStdin = path == "-";
     const std::string name = fromStdin ? "standard input" : "the password file '" + path + "'";
-    if (fromStdin && isatty(STDIN_FILENO)) {
-        return Refuse("standard input is a terminal, which would show the password: give it through a pipe or a file");
-    }
     const int fd = fromStdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return Refuse("cannot open " + name + ": " + std::strerror(errno));
     PasswordOutcome outcome = [&] {
+        // A terminal, as standard input or by its path (/dev/tty), echoes what is typed.
+        if (isatty(fd)) {
+            return Refuse(name + " is a terminal, which would show the password: give it through a pipe or a file");
+        }
         struct stat info{};
         if (fstat(fd, &info) != 0) return Refuse("cannot read " + name + ": " + std::strerror(errno));
         if ((info.st_mode & (S_IRGRP | S_IROTH)) != 0) {

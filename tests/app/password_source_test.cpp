@@ -3,6 +3,7 @@
 #include "app/password_source.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +134,27 @@ TEST_F(PasswordFileTest, StandardInputThroughAPipe) {
     close(savedStdin);
     EXPECT_TRUE(got.ok) << got.error;
     EXPECT_EQ(got.cp932, "from a pipe");
+}
+
+// A terminal echoes what is typed: refused as standard input and by its path alike,
+// before anything is read from it (a read would wait for the user).
+TEST_F(PasswordFileTest, ATerminalIsRefusedHoweverItIsNamed) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const std::string path = ttyname(slave);
+    const PasswordOutcome byPath = ReadPasswordFile(path);
+    EXPECT_FALSE(byPath.ok);
+    EXPECT_EQ(byPath.error, "the password file '" + path +
+                                "' is a terminal, which would show the password: give it through a pipe or a file");
+    const int savedStdin = dup(STDIN_FILENO);
+    dup2(slave, STDIN_FILENO);
+    const PasswordOutcome byStdin = ReadPasswordFile("-");
+    dup2(savedStdin, STDIN_FILENO);
+    close(savedStdin);
+    EXPECT_EQ(byStdin.error, "standard input is a terminal, which would show the password: give it through a pipe or a file");
+    close(slave);
+    close(master);
 }
 
 }  // namespace
