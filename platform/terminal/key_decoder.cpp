@@ -261,7 +261,8 @@ void KeyDecoder::FeedChar(char32_t c, std::uint64_t now_ms, std::vector<InputEve
             if (sequence_.size() == 3) {
                 const std::u32string bytes = sequence_;
                 Reset();
-                const MouseButton last = last_press_valid_ ? last_press_.button : MouseButton::Left;
+                // An X10 release names no button: it is the one held down.
+                const MouseButton last = held_.value_or(last_press_valid_ ? last_press_.button : MouseButton::Left);
                 if (auto mouse = escape::DecodeX10(bytes, last)) EmitMouse(*mouse, now_ms, out);
             }
             return;

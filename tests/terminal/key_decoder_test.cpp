@@ -66,6 +66,9 @@ TEST(KeyDecoder, SingleReads) {
         {"overlong sequence dropped", U"\x1b[" + std::u32string(40, U'1') + U"~q", {}, "key Char q"},
         {"x10 mouse press and release", U"\x1b[M +%\x1b[M#+%", {}, "mouse press 10 4 | mouse release 10 4"},
         {"x10 right button and wheel", U"\x1b[M\"!!\x1b[Ma!!", {}, "mouse press right 0 0 | mouse press wheeldown 0 0"},
+        // An X10 release names no button: it is the one held, after a double click too.
+        {"x10 release of a right double click", U"\x1b[M\"!!\x1b[M#!!\x1b[M\"!!\x1b[M#!!", {},
+         "mouse press right 0 0 | mouse release right 0 0 | mouse double right 0 0 | mouse release right 0 0"},
         {"x10 motion without a button and bad bytes dropped", U"\x1b[MC!!\x1b[M \x10!k", {}, "key Char k"},
         {"sgr mouse", U"\x1b[<0;11;5M\x1b[<0;11;5m\x1b[<64;1;1M", {},
          "mouse press 10 4 | mouse release 10 4 | mouse press wheelup 0 0"},
