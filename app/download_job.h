@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <type_traits>
 
 #include "app/result_codes.h"
@@ -32,5 +34,15 @@ struct DownloadJob {
 
 // Zero-filling must give a valid empty record.
 static_assert(std::is_trivially_copyable_v<DownloadJob> && std::is_standard_layout_v<DownloadJob>);
+
+// Copies `from` into one of the record's text fields. The dialogs hold at most 32
+// bytes, but a copy never runs past the field whatever it is given: a longer text is
+// cut, and always terminated.
+template <std::size_t N>
+void CopyText(char (&to)[N], std::string_view from) {
+    const std::size_t n = from.size() < N ? from.size() : N - 1;
+    std::memcpy(to, from.data(), n);
+    to[n] = '\0';
+}
 
 }  // namespace qx

@@ -18,20 +18,6 @@
 
 namespace qx {
 
-namespace {
-
-// The dialogs hold at most 32 bytes, but a copy into the job never runs past its
-// buffer whatever it is given: a longer text is cut, and always terminated.
-template <std::size_t N>
-void CopyText(char (&to)[N], const char* from) {
-    std::size_t n = std::strlen(from);
-    if (n >= N) n = N - 1;
-    std::memcpy(to, from, n);
-    to[n] = '\0';
-}
-
-}  // namespace
-
 CDownloaderApp::CDownloaderApp() : CWinApp(nullptr) { std::memset(&m_job, 0, sizeof m_job); }
 
 CDownloaderApp::~CDownloaderApp() = default;
@@ -85,8 +71,8 @@ BOOL CDownloaderApp::InitInstance() {
             return FALSE;
         }
 
-        CopyText(m_job.name, target.m_targetText);
-        CopyText(m_job.host, target.m_targetText);
+        CopyText(m_job.name, target.m_targetText.View());
+        CopyText(m_job.host, target.m_targetText.View());
         m_job.address = inet_addr(target.m_targetText);
 
         if (m_job.address == INADDR_NONE) {  // not a dotted address: a host name
@@ -109,7 +95,7 @@ BOOL CDownloaderApp::InitInstance() {
         }
 
         // Only now: a lookup that sends the user back leaves the job's password alone.
-        CopyText(m_job.password, target.m_passwordText);
+        CopyText(m_job.password, target.m_passwordText.View());
 
         AfxFormatString1(message, IDS_CONFIRM_DOWNLOAD, m_job.host);
         const int answer = AfxMessageBox(message, kStyleQuestion);

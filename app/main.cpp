@@ -37,17 +37,18 @@ int main(int argc, char** argv) {
     const qx::CommandLine line = qx::ParseCommandLine({argv, static_cast<std::size_t>(argc)});
     switch (line.command) {
         case qx::Command::Help:
-            return Print(stdout, qx::HelpText(qx::kBuildFacts), 0);
+            return Print(stdout, qx::HelpText(qx::kBuildFacts), qx::ToInt(qx::ExitStatus::Written));
         case qx::Command::Version:
-            return Print(stdout, qx::VersionText(qx::kBuildFacts), 0);
+            return Print(stdout, qx::VersionText(qx::kBuildFacts), qx::ToInt(qx::ExitStatus::Written));
         case qx::Command::Usage:
             return Print(stderr, std::string(qx::kProgramName) + ": " + line.error + "\n" + qx::UsageHint(),
                          qx::ToInt(qx::ExitStatus::UsageError));
         case qx::Command::ShowTerms: {
             qx::SetResourceDirectory(qx::ProgramResources());
             const std::optional<std::string> terms = qx::TermsOfUseUtf8();
-            if (!terms) return Print(stderr, std::string(qx::kProgramName) + ": the program carries no terms of use\n", 1);
-            return Print(stdout, *terms, 0);
+            if (!terms) return Print(stderr, std::string(qx::kProgramName) + ": the program carries no terms of use\n",
+                                  qx::ToInt(qx::ExitStatus::DownloadFailed));
+            return Print(stdout, *terms, qx::ToInt(qx::ExitStatus::Written));
         }
         case qx::Command::Unattended:
             qx::SetResourceDirectory(qx::ProgramResources());

@@ -4,18 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/system/router_lock.h"
+
 namespace qx {
 
 namespace {
 
 // Keeps the fields in the order they are set.
 using Json = nlohmann::ordered_json;
-
-std::string Dotted(std::uint32_t address) {
-    const auto* b = reinterpret_cast<const unsigned char*>(&address);  // network byte order
-    return std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
-           std::to_string(b[3]);
-}
 
 template <typename T>
 Json OrNull(const std::optional<T>& value) {
@@ -37,7 +33,7 @@ std::string ReportJson(const UnattendedReport& r) {
     // In the order the manual page lists the fields.
     Json j;
     j["target"] = r.target;
-    j["address"] = r.address ? Json(Dotted(*r.address)) : Json(nullptr);
+    j["address"] = r.address ? Json(DottedAddress(*r.address)) : Json(nullptr);
     j["router_version"] = r.routerVersion ? Json(PrintableVersion(*r.routerVersion)) : Json(nullptr);
     j["image_version"] = r.imageVersion;
     j["result"] = OrNull(r.result);

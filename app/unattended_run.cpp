@@ -86,13 +86,6 @@ std::optional<std::string> TargetText(const std::string& utf8) {
     return cp932;
 }
 
-template <std::size_t N>
-void CopyText(char (&to)[N], const std::string& from) {
-    const std::size_t n = std::min(from.size(), N - 1);
-    std::memcpy(to, from.data(), n);
-    to[n] = '\0';
-}
-
 class UnattendedRun {
 public:
     explicit UnattendedRun(const UnattendedOptions& options) : options_(options) {

@@ -1,17 +1,21 @@
 #include "platform/system/router_lock.h"
 
+#include <arpa/inet.h>
 #include <unistd.h>
 
 #include "platform/system/abstract_socket.h"
 
 namespace qx {
 
-std::string RouterLockName(std::uint32_t address) {
-    // Network byte order: the first byte in memory is the first of the dotted four.
-    const auto* b = reinterpret_cast<const unsigned char*>(&address);
-    return "qx210-router-" + std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
-           std::to_string(b[3]);
+std::string DottedAddress(std::uint32_t address) {
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr in{};
+    in.s_addr = address;
+    inet_ntop(AF_INET, &in, text, sizeof text);
+    return text;
 }
+
+std::string RouterLockName(std::uint32_t address) { return "qx210-router-" + DottedAddress(address); }
 
 RouterLock::RouterLock(std::uint32_t address) : fd_(HoldAbstractName(RouterLockName(address))) {}
 

@@ -11,6 +11,9 @@
 
 namespace qx {
 
+// An IPv4 address in network byte order as its dotted four ("192.168.0.1").
+std::string DottedAddress(std::uint32_t address);
+
 // The lock's name for the router at `address` (IPv4, network byte order).
 std::string RouterLockName(std::uint32_t address);
 
